@@ -1,6 +1,7 @@
 #include "link/Serial.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <libserialport.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "base/Utf.h"
 
@@ -38,7 +40,10 @@ bool TZmSerial::Apply()
   if (tcgetattr(Fd, &t) != 0) return false;
   cfmakeraw(&t);
   speed_t speed = SpeedOf(Settings.BaudRate);
-  if (speed == B0) return false;
+  if (speed == B0) {
+    LastError = "unsupported baud rate " + std::to_string(Settings.BaudRate);
+    return false;
+  }
   cfsetispeed(&t, speed);
   cfsetospeed(&t, speed);
   t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | CMSPAR);
@@ -62,13 +67,35 @@ bool TZmSerial::Apply()
   return true;
 }
 
+void TZmSerial::Fail(const char* what)
+{
+  LastError = std::string(what) + ": " + std::strerror(errno);
+}
+
 bool TZmSerial::Open()
 {
   if (IsOpen()) return true;
+  LastError.clear();
+  PortLost = false;
+  Echo.Clear();
   Fd = ::open(PortName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (Fd < 0) return false;
+  if (Fd < 0) {
+    Fail("open");
+    return false;
+  }
   // Exclusive use: a second opener (in this or another program) is refused.
-  if (flock(Fd, LOCK_EX | LOCK_NB) != 0 || !isatty(Fd) || !Apply()) {
+  bool ok = true;
+  if (flock(Fd, LOCK_EX | LOCK_NB) != 0) {
+    LastError = "the port is in use by another program";
+    ok = false;
+  } else if (!isatty(Fd)) {
+    LastError = "not a serial device";
+    ok = false;
+  } else if (!Apply()) {
+    if (LastError.empty()) Fail("line settings");
+    ok = false;
+  }
+  if (!ok) {
     ::close(Fd);
     Fd = -1;
     return false;
@@ -87,7 +114,7 @@ bool TZmSerial::Close()
 
 int32_t TZmSerial::Available() const
 {
-  if (!IsOpen()) return 0;
+  if (!IsOpen() || PortLost) return 0;
   int n = 0;
   if (ioctl(Fd, FIONREAD, &n) != 0 || n < 0) return 0;
   return n;
@@ -95,18 +122,62 @@ int32_t TZmSerial::Available() const
 
 int32_t TZmSerial::Read(uint8_t* buffer, int32_t max)
 {
-  if (!IsOpen() || !buffer || max <= 0) return 0;
-  int32_t want = std::min(max, Available());
+  if (!IsOpen() || PortLost || !buffer || max <= 0) return 0;
+  pollfd p{Fd, POLLIN, 0};
+  if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN)) {
+    // The device went away under the open handle (adapter unplugged).
+    LastError = "the port was disconnected";
+    PortLost = true;
+    return 0;
+  }
+  int n = 0;
+  if (ioctl(Fd, FIONREAD, &n) != 0) {
+    Fail("read");
+    PortLost = true;
+    return 0;
+  }
+  int32_t want = std::min(max, n);
   if (want <= 0) return 0;
-  ssize_t n = ::read(Fd, buffer, static_cast<size_t>(want));
-  return n > 0 ? static_cast<int32_t>(n) : 0;
+  ssize_t got = ::read(Fd, buffer, static_cast<size_t>(want));
+  if (got < 0 && errno != EAGAIN && errno != EINTR) {
+    Fail("read");
+    PortLost = true;
+  }
+  if (got <= 0) return 0;
+  int32_t count = static_cast<int32_t>(got);
+  return DropEcho ? Echo.Filter(buffer, count) : count;
 }
 
 int32_t TZmSerial::Write(const uint8_t* buffer, int32_t length)
 {
-  if (!IsOpen() || !buffer || length <= 0) return 0;
+  if (!IsOpen() || PortLost || !buffer || length <= 0) return 0;
+  int rts = TIOCM_RTS;
+  if (RtsTransmitEnable) ioctl(Fd, TIOCMBIS, &rts);
   ssize_t n = ::write(Fd, buffer, static_cast<size_t>(length));
-  return n > 0 ? static_cast<int32_t>(n) : 0;
+  if (n < 0 && errno != EAGAIN && errno != EINTR) {
+    Fail("write");
+    PortLost = true;
+  }
+  if (RtsTransmitEnable) {
+    // The driver must be off the line before the peer answers.
+    tcdrain(Fd);
+    ioctl(Fd, TIOCMBIC, &rts);
+  }
+  if (n <= 0) return 0;
+  if (DropEcho) Echo.Sent(buffer, static_cast<int32_t>(n));
+  return static_cast<int32_t>(n);
+}
+
+int32_t TZmSerialChannel::Read(uint8_t* buffer, int32_t max)
+{
+  int32_t n = Port.Read(buffer, max);
+  return Port.Lost() || !Port.IsOpen() ? -1 : n;
+}
+
+int32_t TZmSerialChannel::Write(const uint8_t* data, int32_t length)
+{
+  int32_t n = Port.Write(data, length);
+  return Port.Lost() || !Port.IsOpen() ? -1 : n;
 }
 
 bool TZmSerial::Reconfigure(int32_t baud, int32_t dataBitsCode, int32_t parityCode, int32_t stopBitsCode)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "link/Download.h"
+
 struct TZmLineSettings {
   int32_t BaudRate = 9600;
   int32_t DataBits = 8;  // 5..8
@@ -21,26 +23,51 @@ public:
   ~TZmSerial();
 
   // Opens the port for exclusive use, applies the settings and discards
-  // anything pending. False (port closed) when it cannot be opened or set up.
+  // anything pending. False (port closed) when it cannot be opened or set
+  // up; LastError then says why.
   bool Open();
   bool Close();
   bool IsOpen() const { return Fd >= 0; }
   // Bytes waiting; 0 when closed or on error.
   int32_t Available() const;
-  // min(max, Available) bytes, without waiting.
+  // min(max, Available) bytes, without waiting (the echo of what was sent
+  // removed when DropEcho is set).
   int32_t Read(uint8_t* buffer, int32_t max);
   // Bytes accepted by the driver; 0 when closed or on error.
   int32_t Write(const uint8_t* buffer, int32_t length);
+  // True once a read or write failed on an open port (a USB adapter was
+  // unplugged); LastError says why. Cleared by the next Open.
+  bool Lost() const { return PortLost; }
   // Stores the settings and applies them; opens the port when it is closed.
   // The codes are the panel's: data bits 0..3 for 5..8, parity 0..4, stop 0 (one) or 1 (two).
   bool Reconfigure(int32_t baud, int32_t dataBitsCode, int32_t parityCode, int32_t stopBitsCode);
 
   std::string PortName = "COM1";
   TZmLineSettings Settings;
+  std::string LastError;
+  // Two-wire (RS-485) adapters: drop the echo of what was just sent, and
+  // raise RTS while sending (transmit enable).
+  bool DropEcho = false;
+  bool RtsTransmitEnable = false;
 
 private:
   bool Apply();
+  void Fail(const char* what);
   int Fd = -1;
+  bool PortLost = false;
+  TZmEchoFilter Echo;
+};
+
+// A serial port as the download's byte channel; -1 once the port is lost.
+class TZmSerialChannel : public TZmByteChannel {
+public:
+  explicit TZmSerialChannel(TZmSerial& port) : Port(port) {}
+  int32_t Read(uint8_t* buffer, int32_t max) override;
+  int32_t Write(const uint8_t* data, int32_t length) override;
+  std::string Error() const override { return Port.LastError; }
+
+private:
+  TZmSerial& Port;
 };
 
 // Entries "name - (description)" or "name", sorted, without duplicates;

@@ -12,6 +12,8 @@
 #include <deque>
 #include <vector>
 
+#include "link/Download.h"
+
 class TZmSerialPair {
 public:
   // One-shot faults, applied to the next frame (one Write call) an end sends.
@@ -79,4 +81,16 @@ private:
   std::vector<uint8_t> Log[2];
   double CharUs = 0;
   uint64_t Now = 0;
+};
+
+// One end of the in-memory line as a byte channel.
+class TZmPairChannel : public TZmByteChannel {
+public:
+  TZmPairChannel(TZmSerialPair& line, int end) : Line(line), End(end) {}
+  int32_t Read(uint8_t* buffer, int32_t max) override { return Line.Read(End, buffer, max); }
+  int32_t Write(const uint8_t* data, int32_t length) override { return Line.Write(End, data, length); }
+
+private:
+  TZmSerialPair& Line;
+  int End;
 };

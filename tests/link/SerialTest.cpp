@@ -120,3 +120,49 @@ TEST(PortNames, EntriesAndNames)
   EXPECT_EQ(ports[0], "(none)");
   EXPECT_TRUE(std::is_sorted(ports.begin() + 1, ports.end()));
 }
+
+TEST_F(PtyPair, ReasonsEchoAndAVanishedPort)
+{
+  TZmSerial missing;
+  missing.PortName = (dir / "none").string();
+  EXPECT_FALSE(missing.Open());
+  EXPECT_NE(missing.LastError.find("No such file"), std::string::npos) << missing.LastError;
+
+  TZmSerial left, right;
+  left.PortName = a;
+  right.PortName = b;
+  left.DropEcho = true;
+  left.RtsTransmitEnable = true;  // a pseudo-terminal has no RTS line: sending still works
+  ASSERT_TRUE(left.Open());
+  ASSERT_TRUE(right.Open());
+  TZmSerial second;
+  second.PortName = a;
+  EXPECT_FALSE(second.Open());
+  EXPECT_EQ(second.LastError, "the port is in use by another program");
+
+  // A two-wire adapter hears its own request before the answer.
+  const uint8_t request[] = {1, 3, 0, 0, 0, 1};
+  ASSERT_EQ(left.Write(request, 6), 6);
+  ASSERT_TRUE(WaitFor(right, 6));
+  uint8_t buf[32];
+  ASSERT_EQ(right.Read(buf, 32), 6);
+  const uint8_t echoAndAnswer[] = {1, 3, 0, 0, 0, 1, 1, 3, 2, 0x12, 0x34};
+  ASSERT_EQ(right.Write(echoAndAnswer, 11), 11);
+  ASSERT_TRUE(WaitFor(left, 11));
+  ASSERT_EQ(left.Read(buf, 32), 5);
+  EXPECT_EQ(std::vector<uint8_t>(buf, buf + 5), std::vector<uint8_t>({1, 3, 2, 0x12, 0x34}));
+
+  // The other end goes away (an unplugged adapter): reads report it once.
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+  for (int i = 0; i < 200 && !left.Lost(); ++i) {
+    left.Read(buf, 32);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(left.Lost());
+  EXPECT_FALSE(left.LastError.empty());
+  TZmSerialChannel channel(left);
+  EXPECT_EQ(channel.Read(buf, 32), -1);
+  EXPECT_EQ(channel.Write(request, 6), -1);
+}
