@@ -166,10 +166,11 @@ const TZmIdentitySource* TZmComponent::BeginPaint(TZmComponentRefs* collector, b
 int32_t TZmComponent::GetHandles(TZmHandlePoint p[kMaxHandles], uint16_t kinds[kMaxHandles], int32_t m)
 {
   TZmRectValue r = GetBounds();
-  int32_t h = (r.Top + r.Bottom + 1) / 2, w = (r.Left + r.Right + 1) / 2;
-  const TZmHandlePoint pts[8] = {{r.Left - m, r.Top - m},  {r.Left - m, r.Bottom + m}, {r.Right + m, r.Bottom + m},
-                                 {r.Right + m, r.Top - m}, {r.Left - m, h},            {w, r.Bottom + m},
-                                 {r.Right + m, h},         {w, r.Top - m}};
+  int32_t h = MidOf(r.Top, r.Bottom), w = MidOf(r.Left, r.Right);
+  const int32_t left = SatAdd(r.Left, -int64_t(m)), top = SatAdd(r.Top, -int64_t(m));
+  const int32_t right = SatAdd(r.Right, m), bottom = SatAdd(r.Bottom, m);
+  const TZmHandlePoint pts[8] = {{left, top},  {left, bottom}, {right, bottom}, {right, top},
+                                 {left, h},    {w, bottom},    {right, h},      {w, top}};
   for (int i = 0; i < 8; ++i) {
     p[i] = pts[i];
     kinds[i] = static_cast<uint16_t>(i);
@@ -179,28 +180,29 @@ int32_t TZmComponent::GetHandles(TZmHandlePoint p[kMaxHandles], uint16_t kinds[k
 
 void TZmComponent::MoveHandle(TZmDC* dc, int32_t handle, int32_t dx, int32_t dy)
 {
+  auto add = [](int32_t& v, int64_t d) { v = SatAdd(v, d); };
   TZmRectValue r = Rect;
   switch (handle) {
-    case 0: r.Left += dx; r.Top += dy; break;
-    case 1: r.Left += dx; r.Bottom += dy; break;
-    case 2: r.Right += dx; r.Bottom += dy; break;
-    case 3: r.Right += dx; r.Top += dy; break;
-    case 4: r.Left += dx; break;
-    case 5: r.Bottom += dy; break;
-    case 6: r.Right += dx; break;
-    case 7: r.Top += dy; break;
+    case 0: add(r.Left, dx); add(r.Top, dy); break;
+    case 1: add(r.Left, dx); add(r.Bottom, dy); break;
+    case 2: add(r.Right, dx); add(r.Bottom, dy); break;
+    case 3: add(r.Right, dx); add(r.Top, dy); break;
+    case 4: add(r.Left, dx); break;
+    case 5: add(r.Bottom, dy); break;
+    case 6: add(r.Right, dx); break;
+    case 7: add(r.Top, dy); break;
     case 15: {
-      r.Left += dx; r.Right += dx; r.Top += dy; r.Bottom += dy;
+      add(r.Left, dx); add(r.Right, dx); add(r.Top, dy); add(r.Bottom, dy);
       // A move keeps the object's size: push it back inside instead of squashing it.
       int32_t w, h;
       SceneSize(OwnerScene(), w, h);
       if (w > 0 && h > 0) {
-        int32_t sx = 0, sy = 0;
-        if (std::max(r.Left, r.Right) > w - 1) sx = w - 1 - std::max(r.Left, r.Right);
-        if (std::min(r.Left, r.Right) + sx < 0) sx = -std::min(r.Left, r.Right);
-        if (std::max(r.Top, r.Bottom) > h - 1) sy = h - 1 - std::max(r.Top, r.Bottom);
-        if (std::min(r.Top, r.Bottom) + sy < 0) sy = -std::min(r.Top, r.Bottom);
-        r.Left += sx; r.Right += sx; r.Top += sy; r.Bottom += sy;
+        int64_t sx = 0, sy = 0;
+        if (std::max(r.Left, r.Right) > w - 1) sx = int64_t(w) - 1 - std::max(r.Left, r.Right);
+        if (std::min(r.Left, r.Right) + sx < 0) sx = -int64_t(std::min(r.Left, r.Right));
+        if (std::max(r.Top, r.Bottom) > h - 1) sy = int64_t(h) - 1 - std::max(r.Top, r.Bottom);
+        if (std::min(r.Top, r.Bottom) + sy < 0) sy = -int64_t(std::min(r.Top, r.Bottom));
+        add(r.Left, sx); add(r.Right, sx); add(r.Top, sy); add(r.Bottom, sy);
       }
       break;
     }

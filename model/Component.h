@@ -2,6 +2,7 @@
 // Screen objects: the component base every object on a scene derives from,
 // the ordered groups that hold them, and reference sets (the editor's
 // selection, the hit-test collector, the clipboard's object list).
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,16 @@ inline bool IsFocusable(uint32_t typeCode) { return typeCode >= 0x20000 && typeC
 struct TZmHandlePoint {
   int32_t X = 0, Y = 0;
 };
+// Stored rectangles may lie anywhere in the 32-bit range (a file or the
+// clipboard says so): arithmetic on their coordinates saturates instead of
+// wrapping.
+inline int32_t SatAdd(int32_t v, int64_t d)
+{
+  int64_t r = int64_t(v) + d;
+  return static_cast<int32_t>(r < INT32_MIN ? INT32_MIN : r > INT32_MAX ? INT32_MAX : r);
+}
+inline int32_t MidOf(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t(a) + b + 1) / 2); }
+inline int32_t HalfSpan(int32_t from, int32_t to) { return static_cast<int32_t>((int64_t(to) - from) / 2); }
 // Most handles an object has (arcs: eight for the rectangle, two angles).
 inline constexpr int32_t kMaxHandles = 10;
 

@@ -124,12 +124,12 @@ void TZmLine::MoveHandle(TZmDC* dc, int32_t handle, int32_t dx, int32_t dy)
   TZmHandlePoint a, b;
   Ends(a, b);
   if (handle == 10 || handle == 15) {
-    a.X += dx;
-    a.Y += dy;
+    a.X = SatAdd(a.X, dx);
+    a.Y = SatAdd(a.Y, dy);
   }
   if (handle == 11 || handle == 15) {
-    b.X += dx;
-    b.Y += dy;
+    b.X = SatAdd(b.X, dx);
+    b.Y = SatAdd(b.Y, dy);
   }
   if (handle != 10 && handle != 11 && handle != 15) return;
   if (!dc) {
@@ -208,8 +208,8 @@ void TZmChord::Paint(TZmDC& dc, TZmComponentRefs* collector, int32_t, bool regis
 
 TZmHandlePoint TZmArc::AnglePoint(uint32_t angle) const
 {
-  int32_t cx = (Rect.Left + Rect.Right + 1) / 2, cy = (Rect.Top + Rect.Bottom + 1) / 2;
-  TZmDCPoint p = TZmDC::EllipsePoint(cx, cy, (Rect.Right - Rect.Left) / 2, (Rect.Bottom - Rect.Top) / 2,
+  int32_t cx = MidOf(Rect.Left, Rect.Right), cy = MidOf(Rect.Top, Rect.Bottom);
+  TZmDCPoint p = TZmDC::EllipsePoint(cx, cy, HalfSpan(Rect.Left, Rect.Right), HalfSpan(Rect.Top, Rect.Bottom),
                                      static_cast<int32_t>(angle));
   return {p.X, p.Y};
 }
@@ -231,8 +231,9 @@ void TZmArc::MoveHandle(TZmDC* dc, int32_t handle, int32_t dx, int32_t dy)
     return;
   }
   TZmHandlePoint p = AnglePoint(handle == 8 ? StartAngle : EndAngle);
-  int32_t cx = (Rect.Left + Rect.Right + 1) / 2, cy = (Rect.Top + Rect.Bottom + 1) / 2;
-  uint32_t angle = static_cast<uint32_t>(TZmDC::AngleOf(p.X + dx - cx, cy - (p.Y + dy)));
+  int32_t cx = MidOf(Rect.Left, Rect.Right), cy = MidOf(Rect.Top, Rect.Bottom);
+  uint32_t angle = static_cast<uint32_t>(
+      TZmDC::AngleOf(SatAdd(SatAdd(p.X, dx), -int64_t(cx)), SatAdd(cy, -int64_t(SatAdd(p.Y, dy)))));
   uint32_t savedStart = StartAngle, savedEnd = EndAngle;
   (handle == 8 ? StartAngle : EndAngle) = angle;
   if (!dc) return;

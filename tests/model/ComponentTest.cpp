@@ -123,6 +123,24 @@ TEST_F(Scenes, HandlesAndMoves)
   EXPECT_EQ(b->Rect, (TZmRectValue{90, 40, 99, 49}));
   b->MoveHandle(nullptr, 15, -200, -3);
   EXPECT_EQ(b->Rect, (TZmRectValue{0, 37, 9, 46}));
+  // Stored rectangles at the ends of the 32-bit range (a pasted block may
+  // hold any): handles saturate instead of wrapping around, and the result
+  // lands in the scene.
+  struct Far { TZmRectValue from; int32_t handle, dx; TZmRectValue expected; } far[] = {
+    {{10, 10, INT32_MAX, 20}, 6, 8, {10, 10, 99, 20}},
+    {{INT32_MIN, 10, 20, 20}, 4, -8, {0, 10, 20, 20}},
+    {{10, INT32_MAX - 3, 20, INT32_MAX}, 2, 8, {10, 49, 28, 49}},
+  };
+  for (const Far& f : far) {
+    b->Rect = f.from;
+    b->MoveHandle(nullptr, f.handle, f.dx, f.dx);
+    EXPECT_EQ(b->Rect, f.expected) << f.handle;
+  }
+  b->Rect = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  ASSERT_EQ(b->GetHandles(p, k, 2), 8);
+  EXPECT_EQ(p[0].X, INT32_MIN);
+  EXPECT_EQ(p[2].Y, INT32_MAX);
+  EXPECT_EQ(p[4].Y, 0);
   // A preview never changes the object, even when the preview would be clamped.
   b->Rect = {-5, 3, 120, 8};  // as stored by some older file
   TZmDC dc(100, 50);
