@@ -18,6 +18,8 @@ if [ "$job" = fuzz ]; then
   # Findings name functions and lines through the symbolizer of the same LLVM.
   export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-19/bin/llvm-symbolizer
   export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+  # A finding in one target does not stop the others; the run fails at the end.
+  found=()
   for target in build-fuzz/fuzz_*; do
     [ -x "$target" ] && [ -f "$target" ] || continue
     name=$(basename "$target")
@@ -27,8 +29,12 @@ if [ "$job" = fuzz ]; then
     max_len=$(find "${seeds[@]}" -type f -printf '%s\n' 2>/dev/null | sort -n | tail -1)
     if [ -z "$max_len" ] || [ "$max_len" -lt 4096 ]; then max_len=4096; fi
     "$target" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
-      "build-fuzz/corpus/$name" "${seeds[@]}"
+      -artifact_prefix="build-fuzz/$name-" "build-fuzz/corpus/$name" "${seeds[@]}" || found+=("$name")
   done
+  if [ ${#found[@]} -gt 0 ]; then
+    echo "findings (build-fuzz/<target>-crash-*): ${found[*]}" >&2
+    exit 1
+  fi
   exit 0
 fi
 builddir=build
