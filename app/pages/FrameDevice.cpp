@@ -187,7 +187,7 @@ void TFrameDevice::UpdateActions()
   const bool row = lvUartController->topLevelItemCount() > 0;
   const size_t n = d ? d->StationCount() : kMaxStations;
   actAddStation->setEnabled(d && d->Protocol() && row && n < kMaxStations);
-  actAddStation8->setEnabled(d && d->Protocol() && row && n + 8 <= kMaxStations);
+  actAddStation8->setEnabled(d && d->Protocol() && row && n + 8 < kMaxStations);
 }
 
 QList<QAction*> TFrameDevice::NodeActions() { return {actAddStation, actAddStation8}; }
@@ -242,7 +242,10 @@ void TFrameDevice::AddStations(int count)
 {
   TZmDevice* d = Device();
   TZmController* c = SelectedController();
-  if (!d || !c || !Node || d->StationCount() + static_cast<size_t>(count) > kMaxStations) return;
+  if (!d || !c || !Node) return;
+  // One needs fewer than 256 stations on the port, eight fewer than 248.
+  const size_t n = d->StationCount();
+  if (count == 1 ? n >= kMaxStations : n + static_cast<size_t>(count) >= kMaxStations) return;
   std::vector<TZmStation*> added;
   Edit({}, [&] {
     for (int i = 0; i < count; ++i) {

@@ -54,6 +54,8 @@ void TFormMain::UpdateEditActions()
   for (QAction* a : {actTopLayer, actBottonLayer, actPrevLayer, actNextLayer}) a->setEnabled(layer);
   actGroup->setEnabled(group);
   actUngroup->setEnabled(ungroup);
+  // The page's commands follow what the project holds now.
+  if (BottomPage && BottomPage->Bound) BottomPage->UpdateActions();
   actUndo->setEnabled(UndoStack.CanUndo());
   actRedo->setEnabled(UndoStack.CanRedo());
 }

@@ -744,6 +744,7 @@ TEST_F(MainWindow, TheModelChooserOffersOkOnlyForAChosenModelAndShowsItsDescript
   EXPECT_LE(d.DescriptionHeight(1000), 200);
   const QFontMetrics fm(d.moDescription->font());
   EXPECT_EQ(d.DescriptionHeight(2), (fm.height() + 2) * 2 + 26);
+  QApplication::processEvents();
   EXPECT_TRUE(d.grab().save(QStringLiteral(KESTRAVA_BUILD_DIR "/app-model-chooser.png")));
 
   // No selection: no choice, and the panel closes.

@@ -53,7 +53,9 @@ protected:
   {
     QTreeWidgetItem* node = NodeOf(o);
     EXPECT_NE(node, nullptr);
-    W->tvProject->setCurrentItem(node);
+    // Selected again: the page is bound anew, as after any other node.
+    if (W->tvProject->currentItem() == node) W->ShowNodePages();
+    else W->tvProject->setCurrentItem(node);
     QApplication::processEvents();
     return dynamic_cast<P*>(W->BottomPage);
   }
