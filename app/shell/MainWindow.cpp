@@ -694,6 +694,8 @@ void TFormMain::SwitchLanguage(int id)
   UpdateActionTips();
   if (RightPage) RightPage->FitWidthToCaptions();
   UpdateCaption();
+  // The pages fill their lists from the language and the data folders read anew.
+  if (ProjectOpen) ShowNodePages();
   emit languageChanged();
   QApplication::restoreOverrideCursor();
 }
