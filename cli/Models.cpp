@@ -14,7 +14,12 @@ void ListModels(std::ostream& out)
   for (size_t i = 0; i < models.Count(); ++i) {
     const TZmModel& m = *models.Item(i);
     out << m.Name << " (ID " << m.ID << ")" << (m.Valid ? "" : "  [incomplete: not offered for new projects]") << "\n";
-    if (!m.Description.empty()) out << "  " << m.Description << "\n";
+    // The description is a list, one item per line of the editor's chooser.
+    if (!m.Description.empty()) {
+      std::string line;
+      for (const std::string& item : DescriptionLines(m.Description)) line += (line.empty() ? "" : ", ") + item;
+      out << "  " << line << "\n";
+    }
     out << "  screen " << m.Width() << " x " << m.Height() << ", " << m.ColorBit << " bit per pixel, colour format "
         << m.ColorFormat << (m.SceneOption ? ", scene colour option" : "") << "\n";
     out << "  image memory " << m.ROMSize << " KiB, " << m.REGCnt << " internal registers, " << m.COMCnt << " serial ports";

@@ -56,6 +56,51 @@ std::string TZmStation::DisplayText() const
   return GetText(201);
 }
 
+std::vector<int32_t> TZmStation::IdChoices() const
+{
+  std::vector<int32_t> ids{ID};
+  for (int32_t id = 0; id <= 15; ++id)
+    if (id != ID && !(Owner ? Owner->IsIdUsed(id) : false)) ids.push_back(id);
+  return ids;
+}
+
+void TZmStation::StationNumRange(int64_t& lo, int64_t& hi) const
+{
+  lo = 0;
+  hi = 255;
+  if (TZmProtocol* p = Owner ? Owner->Protocol() : nullptr) {
+    lo = p->MinStationNum;
+    hi = p->MaxStationNum;
+  }
+}
+
+std::vector<uint32_t> TZmStation::StationNumChoices() const
+{
+  std::vector<uint32_t> numbers{StationNum};
+  int64_t lo, hi;
+  StationNumRange(lo, hi);
+  // A protocol file could name any range; the list stays what a box can show.
+  for (int64_t n = std::max<int64_t>(lo, 0); n <= hi && n <= 0xFFFF; ++n)
+    if (n != StationNum && !(Owner && Owner->IsStationNumUsed(static_cast<uint32_t>(n)))) numbers.push_back(static_cast<uint32_t>(n));
+  return numbers;
+}
+
+bool TZmStation::IdAcceptable(int64_t id) const
+{
+  if (id < 0 || id > 254) return false;
+  if (id == ID) return true;
+  return !(Owner && Owner->IsIdUsed(static_cast<int32_t>(id)));
+}
+
+bool TZmStation::StationNumAcceptable(int64_t n) const
+{
+  int64_t lo, hi;
+  StationNumRange(lo, hi);
+  if (n < lo || n > hi || n < 0 || n > 0xFFFFFFFFll) return false;
+  if (n == StationNum) return true;
+  return !(Owner && Owner->IsStationNumUsed(static_cast<uint32_t>(n)));
+}
+
 void TZmStation::Serialize(TZmSerialization& s)
 {
   s.SerializeInt32("ID", ID);
@@ -126,6 +171,21 @@ TZmProtocol* TZmDevice::Protocol() const
 }
 
 void TZmDevice::SetProtocol(const TZmProtocol* p) { ProtocolRefUID = p ? p->UID : 0; }
+
+void TZmDevice::ChooseProtocol(const TZmProtocol* p)
+{
+  ClearStations();
+  SetProtocol(p);
+  if (!p) return;
+  CommSetup.setup0 = static_cast<uint32_t>(p->BaudRate);
+  SetSetupByte(0, static_cast<uint8_t>(p->RS232));
+  SetSetupByte(1, static_cast<uint8_t>(p->DataBit));
+  SetSetupByte(2, static_cast<uint8_t>(p->StopBit));
+  SetSetupByte(3, static_cast<uint8_t>(p->Parity));
+  CommSetup.delay = static_cast<uint32_t>(p->Delay);
+  CommSetup.timeout = static_cast<uint32_t>(p->Timeout);
+  CommSetup.reTryCnt = static_cast<uint32_t>(p->RetryCount);
+}
 
 std::string TZmDevice::DisplayText() const
 {

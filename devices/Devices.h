@@ -29,6 +29,18 @@ public:
   void SetController(const TZmController* c);
   std::string DisplayText() const;
   std::string GetDisplayName() override { return DisplayText(); }
+  // The IDs the station page offers: the station's own, then every ID from
+  // 0 to 15 that no station of the project uses.
+  std::vector<int32_t> IdChoices() const;
+  // The bus numbers it offers: the station's own, then every number of the
+  // protocol's range (0 to 255 without one) no other station of the port uses.
+  std::vector<uint32_t> StationNumChoices() const;
+  // Whether the station may take an ID (0 to 254, not another station's) or
+  // a bus number (in the range above, not another station's of the port).
+  bool IdAcceptable(int64_t id) const;
+  bool StationNumAcceptable(int64_t n) const;
+  // The bus number range of the port's protocol; 0 to 255 without one.
+  void StationNumRange(int64_t& lo, int64_t& hi) const;
 
   TZmDevice* Owner = nullptr;
   void* TreeNode = nullptr;
@@ -59,6 +71,18 @@ public:
   int32_t FreeStationNum(int32_t preferred) const;
   TZmProtocol* Protocol() const;
   void SetProtocol(const TZmProtocol* p);
+  // Another protocol for the port: its stations go (their controllers and
+  // numbers belong to the old one) and the line settings become the new
+  // protocol's defaults. None keeps the settings.
+  void ChooseProtocol(const TZmProtocol* p);
+  // setup1 holds four settings, one per byte: 0 UART mode, 1 data bits
+  // index, 2 stop bits index, 3 parity index.
+  uint8_t SetupByte(int i) const { return static_cast<uint8_t>(CommSetup.setup1 >> (8 * (i & 3))); }
+  void SetSetupByte(int i, uint8_t v)
+  {
+    const int shift = 8 * (i & 3);
+    CommSetup.setup1 = (CommSetup.setup1 & ~(0xFFu << shift)) | (uint32_t(v) << shift);
+  }
   std::string DisplayText() const;
   // The port's text; a port of another kind shows its number as a serial one would.
   std::string GetDisplayName() override;

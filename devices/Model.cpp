@@ -227,3 +227,48 @@ int TZmModels::IndexOfName(const std::string& name) const
 }
 
 void TZmModels::Add(std::unique_ptr<TZmModel> model) { List.push_back(std::move(model)); }
+
+std::vector<std::pair<std::string, const TZmModel*>> TZmModels::Names() const
+{
+  std::vector<std::pair<std::string, const TZmModel*>> out;
+  for (const auto& m : List) out.emplace_back(m->Name, m.get());
+  return out;
+}
+
+std::vector<std::string> DescriptionLines(const std::string& text)
+{
+  std::vector<std::string> lines;
+  size_t i = 0;
+  const size_t n = text.size();
+  auto blank = [&](size_t k) { return k < n && static_cast<unsigned char>(text[k]) <= ' '; };
+  while (i < n && blank(i)) ++i;
+  while (i < n) {
+    std::string item;
+    if (text[i] == '"') {
+      ++i;
+      while (i < n) {
+        if (text[i] == '"') {
+          if (i + 1 < n && text[i + 1] == '"') {
+            item.push_back('"');
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        item.push_back(text[i++]);
+      }
+    } else {
+      while (i < n && text[i] != ',' && !blank(i)) item.push_back(text[i++]);
+    }
+    lines.push_back(std::move(item));
+    while (i < n && blank(i)) ++i;
+    // A comma ends the item; the text after it, even nothing, is the next one.
+    if (i < n && text[i] == ',') {
+      ++i;
+      while (i < n && blank(i)) ++i;
+      if (i == n) lines.emplace_back();
+    }
+  }
+  return lines;
+}

@@ -74,6 +74,11 @@ bool ParseLoc(const std::string& text, TZmRectValue& rect);
 // Parses a key text: Code, Left, Top, Width, Height, Function, Extra, Caption.
 bool ParseModelKey(const std::string& text, TZmModelKey& key);
 
+// A model description as the model chooser lists it, one item per line:
+// items are separated by commas and, outside double quotes, by spaces;
+// double quotes group an item ("" inside stands for one quote).
+std::vector<std::string> DescriptionLines(const std::string& text);
+
 class TZmModels {
 public:
   static TZmModels& Global();
@@ -84,6 +89,8 @@ public:
   const TZmModel* Find(uint32_t id) const;
   const TZmModel* FindByName(const std::string& name) const;
   int IndexOfName(const std::string& name) const;
+  // Every model in list order: its name, and the model.
+  std::vector<std::pair<std::string, const TZmModel*>> Names() const;
   void Add(std::unique_ptr<TZmModel> model);
   void Clear() { List.clear(); }
   size_t Count() const { return List.size(); }

@@ -69,7 +69,9 @@ std::string EscapePercent(const std::string& s)
   return out;
 }
 
-std::string Digits(uint64_t v, int base, int width, bool upper)
+}  // namespace
+
+std::string NumberDigits(uint64_t v, int base, int width, bool upper)
 {
   const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   std::string s;
@@ -82,7 +84,6 @@ std::string Digits(uint64_t v, int base, int width, bool upper)
   return s;
 }
 
-}  // namespace
 
 TZmRegRule* TZmRegRule::Create(TZmRegRules* owner, const std::string& text)
 {
@@ -324,13 +325,13 @@ std::string TZmRegRule::FormatNumber(int32_t number) const
   uint64_t n = number < 0 ? 0 : static_cast<uint64_t>(number);
   std::string body;
   switch (Radix) {
-    case radixBinary: body = Digits(n, 2, Width, false); break;  // binary numbers read back as binary
-    case radixOctal: body = Digits(n, 8, Width, false); break;
-    case radixDecimal: body = Digits(n, 10, Width, false); break;
-    case radixHex: body = Digits(n, 16, Width, Width == 0); break;
-    case radixDecHexBit: body = Digits(n / 16, 10, Width > 0 ? Width - 1 : 0, false) + Digits(n % 16, 16, 0, Width == 0); break;
-    case radixWordDotBit: body = Digits(n / 16, 10, Width > 0 ? Width - 1 : 0, false) + "." + Digits(n % 16, 10, 0, false); break;
-    case radixWordDotOctalBit: body = Digits(n / 8, 10, Width > 0 ? Width - 1 : 0, false) + "." + Digits(n % 8, 10, 0, false); break;
+    case radixBinary: body = NumberDigits(n, 2, Width, false); break;  // binary numbers read back as binary
+    case radixOctal: body = NumberDigits(n, 8, Width, false); break;
+    case radixDecimal: body = NumberDigits(n, 10, Width, false); break;
+    case radixHex: body = NumberDigits(n, 16, Width, Width == 0); break;
+    case radixDecHexBit: body = NumberDigits(n / 16, 10, Width > 0 ? Width - 1 : 0, false) + NumberDigits(n % 16, 16, 0, Width == 0); break;
+    case radixWordDotBit: body = NumberDigits(n / 16, 10, Width > 0 ? Width - 1 : 0, false) + "." + NumberDigits(n % 16, 10, 0, false); break;
+    case radixWordDotOctalBit: body = NumberDigits(n / 8, 10, Width > 0 ? Width - 1 : 0, false) + "." + NumberDigits(n % 8, 10, 0, false); break;
     default: return Prefix;
   }
   return Prefix + body + Suffix;

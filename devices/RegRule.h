@@ -82,6 +82,10 @@ public:
   std::vector<TZmRegRule*> Items;
 };
 
+// v in `base` with at least `width` digits, zero-filled; letters of base 16
+// in upper or lower case.
+std::string NumberDigits(uint64_t v, int base, int width, bool upper);
+
 // Data types of bindings.
 inline constexpr int32_t kDataTypeCount = 8;
 const char* DataTypeName(int32_t dataType);  // "BIT" .. "FLOAT32"; "" outside 0..7

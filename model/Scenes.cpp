@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Format.h"
+#include "base/Texts.h"
 #include "image/Context.h"
 #include "devices/Model.h"
 #include "graphics/Bitmap.h"
@@ -265,6 +266,42 @@ TZmScene* TZmSceneGroup::AddScene()
   return s;
 }
 
+TZmScene* TZmSceneGroup::CopyScene(TZmScene* source)
+{
+  if (!Owner || !source) return nullptr;
+  int32_t start = Scenes.empty() ? 1 : Scenes.back()->ID;
+  // The ID is found before the copy exists: the copy carries the source's
+  // ID until it gets its own.
+  int32_t id = Owner->NextFreeSceneID(start);
+  if (id < 0) return nullptr;
+  TZmScene* s = TZmScene::Create(this);
+  s->Assign(source);
+  s->ID = id;
+  return s;
+}
+
+void TZmSceneGroup::Insert(size_t at, TZmScene* scene)
+{
+  if (!scene || IndexOf(scene) >= 0) return;
+  if (scene->Owner) scene->Owner->Remove(scene);
+  Scenes.insert(Scenes.begin() + static_cast<std::ptrdiff_t>(std::min(at, Scenes.size())), scene);
+  scene->Owner = this;
+}
+
+void TZmSceneGroup::Remove(TZmScene* scene)
+{
+  auto it = std::find(Scenes.begin(), Scenes.end(), scene);
+  if (it == Scenes.end()) return;
+  Scenes.erase(it);
+  scene->Owner = nullptr;
+}
+
+int TZmSceneGroup::IndexOf(const TZmScene* scene) const
+{
+  auto it = std::find(Scenes.begin(), Scenes.end(), scene);
+  return it == Scenes.end() ? -1 : static_cast<int>(it - Scenes.begin());
+}
+
 void TZmSceneGroup::Clear()
 {
   while (!Scenes.empty()) delete Scenes.back();
@@ -330,6 +367,53 @@ std::string TZmSceneGroups::NewGroupName() const
     if (!used) return name;
   }
   return {};
+}
+
+void TZmSceneGroups::Insert(size_t at, TZmSceneGroup* group)
+{
+  if (!group || IndexOf(group) >= 0) return;
+  if (group->Owner) group->Owner->Remove(group);
+  Groups.insert(Groups.begin() + static_cast<std::ptrdiff_t>(std::min(at, Groups.size())), group);
+  group->Owner = this;
+}
+
+void TZmSceneGroups::Remove(TZmSceneGroup* group)
+{
+  auto it = std::find(Groups.begin(), Groups.end(), group);
+  if (it == Groups.end()) return;
+  Groups.erase(it);
+  group->Owner = nullptr;
+}
+
+int TZmSceneGroups::IndexOf(const TZmSceneGroup* group) const
+{
+  auto it = std::find(Groups.begin(), Groups.end(), group);
+  return it == Groups.end() ? -1 : static_cast<int>(it - Groups.begin());
+}
+
+TZmSceneChoiceList TZmSceneGroups::SceneChoices(bool shortList, bool withNone, int32_t selectedId) const
+{
+  TZmSceneChoiceList list;
+  if (withNone) {
+    list.Entries.push_back({GetText(shortList ? 642 : 2030), nullptr});
+    if (selectedId == 0) list.Selected = 0;
+  }
+  for (TZmSceneGroup* g : Groups)
+    for (TZmScene* s : g->Scenes) {
+      if (shortList && s->ID >= 224) continue;
+      if (list.Selected < 0 && selectedId != 0 && s->ID == selectedId) list.Selected = static_cast<int>(list.Entries.size());
+      list.Entries.push_back({s->GetDisplayName(), s});
+    }
+  return list;
+}
+
+std::vector<int32_t> TZmSceneGroups::IdChoices(const TZmScene* scene) const
+{
+  std::vector<int32_t> ids;
+  if (scene) ids.push_back(scene->ID);
+  for (int32_t id = 1; id <= 255; ++id)
+    if (!IsSceneIDUsed(id)) ids.push_back(id);
+  return ids;
 }
 
 void TZmSceneGroups::WriteROM(TZmCompiler& compiler)

@@ -13,8 +13,20 @@ class TZmHMI;
 class TZmMemoryBitmap;
 class TZmModel;
 struct TZmFontSpec;
+class TZmScene;
 class TZmSceneGroup;
 class TZmSceneGroups;
+
+// One entry of a scene choice box: the text shown and the scene it stands
+// for (none for the entry that means "no scene").
+struct TZmSceneChoice {
+  std::string Text;
+  TZmScene* Scene = nullptr;
+};
+struct TZmSceneChoiceList {
+  std::vector<TZmSceneChoice> Entries;
+  int Selected = -1;  // the entry of the asked ID; -1 when none has it
+};
 
 class TZmScene : public TZmPersistentROM {
 public:
@@ -88,6 +100,16 @@ public:
   // A new scene with the next free ID after the group's last scene; none
   // when every ID of the project is taken.
   TZmScene* AddScene();
+  // A copy of `source` (any group's) appended to this group under the next
+  // free ID after this group's last scene; none when every ID is taken.
+  TZmScene* CopyScene(TZmScene* source);
+  // List operations. A scene joins at the end or at `at` (clamped); one
+  // already listed stays where it is; joining takes it from another group.
+  void Add(TZmScene* scene) { Insert(Scenes.size(), scene); }
+  void Insert(size_t at, TZmScene* scene);
+  // Takes the scene out of the list without destroying it.
+  void Remove(TZmScene* scene);
+  int IndexOf(const TZmScene* scene) const;
 
   TZmSceneGroups* Owner = nullptr;
   void* TreeNode = nullptr;
@@ -113,6 +135,20 @@ public:
   int32_t NextFreeSceneID(int32_t start) const;
   size_t SceneCount() const;
   std::string NewGroupName() const;
+  // List operations, as on a group's scenes.
+  void Add(TZmSceneGroup* group) { Insert(Groups.size(), group); }
+  void Insert(size_t at, TZmSceneGroup* group);
+  void Remove(TZmSceneGroup* group);
+  int IndexOf(const TZmSceneGroup* group) const;
+  // The scene choice lists of the pages, in group and scene order. The
+  // full list holds every scene, headed by the none entry (text 2030) when
+  // asked; the short list only the scenes below the panel's system scenes
+  // (ID below 224), headed by text 642. The entry of `selectedId` is
+  // selected; the none entry for 0.
+  TZmSceneChoiceList SceneChoices(bool shortList, bool withNone, int32_t selectedId) const;
+  // The IDs a scene may take: its own first, then every ID from 1 to 255
+  // that no scene uses.
+  std::vector<int32_t> IdChoices(const TZmScene* scene) const;
 
   TZmHMI* Owner = nullptr;
   void* TreeNode = nullptr;

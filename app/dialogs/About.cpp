@@ -1,15 +1,20 @@
 #include "app/dialogs/About.h"
 
+#include <QDesktopServices>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/shell/LanguageUi.h"
 
 namespace {
+enum : int { kWebAddress = 1107 };
+
 // The program's picture: a panel with a screen and two rows of keys.
 QPixmap AboutPicture()
 {
@@ -64,6 +69,17 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
   lblText->setObjectName(QStringLiteral("lblText"));
   lblText->setWordWrap(true);
   column->addWidget(lblText);
+  lblLink = new QLabel(this);
+  lblLink->setObjectName(QStringLiteral("lblLink"));
+  QFont link = lblLink->font();
+  link.setUnderline(true);
+  lblLink->setFont(link);
+  lblLink->setStyleSheet(QStringLiteral("QLabel { color: #1a4fb0; }"));
+  lblLink->setCursor(Qt::PointingHandCursor);
+  lblLink->setText(Text(kWebAddress));
+  // The label is plain text; a click (or a key on it) opens the address.
+  lblLink->installEventFilter(this);
+  column->addWidget(lblLink);
   column->addStretch(1);
   btnOK = new QPushButton(this);
   btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -72,4 +88,20 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
   column->addWidget(btnOK, 0, Qt::AlignRight);
   row->addLayout(column, 1);
   TranslateComponent(this);
+}
+
+void TFormAbout::OpenLink()
+{
+  const QUrl url(Text(kWebAddress), QUrl::StrictMode);
+  if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+    QDesktopServices::openUrl(url);
+}
+
+bool TFormAbout::eventFilter(QObject* watched, QEvent* e)
+{
+  if (watched == lblLink && e->type() == QEvent::MouseButtonRelease) {
+    OpenLink();
+    return true;
+  }
+  return QDialog::eventFilter(watched, e);
 }

@@ -10,6 +10,11 @@ class TFormAbout : public QDialog {
   Q_OBJECT
 public:
   explicit TFormAbout(QWidget* parent = nullptr);
-  QLabel *imgAbout, *lblMain, *lblText;
+  // Opens the maker's web address with the platform's handler.
+  void OpenLink();
+  QLabel *imgAbout, *lblMain, *lblText, *lblLink;
   QPushButton* btnOK;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
 };

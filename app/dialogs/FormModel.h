@@ -1,21 +1,39 @@
 #pragma once
-// The model chooser of New: every installed panel model with its description.
+// The model chooser of New: an icon view of the installed panel models and
+// a panel below it that slides open with the chosen model's description.
+// OK is enabled only while a model is chosen.
 #include <QDialog>
-#include <vector>
 
+class QLabel;
 class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class TZmDynamicPanel;
 class TZmModel;
 
 class TFormModel : public QDialog {
   Q_OBJECT
 public:
   explicit TFormModel(QWidget* parent = nullptr);
-  // Fills the list from the model database (valid models only).
-  void Fill();
-  // The chosen model after exec(); none when nothing is chosen.
-  const TZmModel* Chosen() const;
+  // Lists every valid model of the model database, none chosen.
+  void FillModels();
+  // A click on the list: the selected model becomes the choice, with its
+  // description; no selection clears it.
+  void ChooseSelected();
+  // The height the description panel slides to for `lines` lines.
+  int DescriptionHeight(int lines) const;
+
+  const TZmModel* ChosenModel = nullptr;
+  QLabel* lblModels;
   QListWidget* lvModel;
+  TZmDynamicPanel* dplDescription;
+  QPlainTextEdit* moDescription;
+  QWidget* pnlBtn;
+  QPushButton *btnOK, *btnCancel;
+
+protected:
+  void showEvent(QShowEvent* e) override;
 
 private:
-  std::vector<const TZmModel*> Models;
+  void Reset();
 };

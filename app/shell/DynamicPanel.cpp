@@ -19,6 +19,7 @@ void TZmDynamicPanel::Dynamic(int direction, int target, QWidget* handle)
   Target[direction] = std::max(0, target);
   Handle[direction] = handle;
   Running |= 1u << direction;
+  Slid |= 1u << direction;
   if (!Timer) {
     Timer = new QTimer(this);
     Timer->setInterval(Interval);
@@ -46,10 +47,11 @@ void TZmDynamicPanel::Step()
     Timer->deleteLater();
     Timer = nullptr;
   }
-  // Settled: the user may size it again by its splitter.
-  if (!isHidden()) {
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  // Settled: the user may size its width again by its splitter; a height
+  // stays where it slid (nothing else sizes a bottom panel).
+  if (!isHidden() && (Slid & 1u)) {
+    setMinimumWidth(0);
+    setMaximumWidth(QWIDGETSIZE_MAX);
     if (auto* splitter = qobject_cast<QSplitter*>(parentWidget()); splitter && Current[0] > 0) {
       QList<int> sizes = splitter->sizes();
       const int at = splitter->indexOf(this), widest = int(std::max_element(sizes.begin(), sizes.end()) - sizes.begin());
@@ -60,6 +62,7 @@ void TZmDynamicPanel::Step()
       }
     }
   }
+  Slid = 0;
   if (HiddenWhileSliding) HiddenWhileSliding->show();
 }
 

@@ -32,4 +32,5 @@ private:
   int Target[2] = {0, 0};
   QWidget* Handle[2] = {nullptr, nullptr};
   unsigned Running = 0;  // bit 0 width, bit 1 height
+  unsigned Slid = 0;     // the directions that slid since the panel last settled
 };

@@ -37,6 +37,7 @@
 #include "app/dialogs/About.h"
 #include "app/dialogs/FormModel.h"
 #include "app/shell/DynamicPanel.h"
+#include "app/shell/ToolImages.h"
 #include "app/shell/LanguageUi.h"
 #include "app/shell/ProjectTree.h"
 #include "app/shell/Prompts.h"
@@ -70,87 +71,6 @@ enum : int {
   kAboutCaption = 1106,
 };
 
-// Tool-bar pictures the platform style has none of, drawn here so that no
-// two commands look alike: scissors, two pages, a page over a board, the
-// layer commands as a stack whose marked sheet goes all the way or one
-// step, and an arrow into a panel for the download.
-QIcon ToolImage(int index)
-{
-  QPixmap pm(20, 20);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  const QColor ink(40, 60, 110), sheet(200, 220, 250), mark(230, 140, 30);
-  p.setPen(QPen(ink, 1.2));
-  auto page = [&](QRectF r) {
-    p.setBrush(Qt::white);
-    p.drawRect(r);
-    for (qreal y = r.top() + 3; y < r.bottom() - 1; y += 2.5) p.drawLine(QPointF(r.left() + 2, y), QPointF(r.right() - 2, y));
-  };
-  auto stack = [&](int marked) {
-    // Three sheets, 0 on top; `marked` is the one being moved.
-    for (int i = 2; i >= 0; --i) {
-      p.setBrush(i == marked ? mark : sheet);
-      p.drawRect(QRectF(2.5, 3.5 + i * 4.5, 10, 4));
-    }
-  };
-  auto arrow = [&](bool up, bool all) {
-    p.setPen(QPen(ink, 1.6));
-    const qreal x = 16.5, top = all ? 2.5 : 6.5, bottom = all ? 17.5 : 13.5;
-    p.drawLine(QPointF(x, top), QPointF(x, bottom));
-    const qreal tip = up ? top : bottom, back = up ? tip + 3.5 : tip - 3.5;
-    p.drawLine(QPointF(x, tip), QPointF(x - 3, back));
-    p.drawLine(QPointF(x, tip), QPointF(x + 3, back));
-    if (all) p.drawLine(QPointF(x - 3.5, up ? top - 1 : bottom + 1), QPointF(x + 3.5, up ? top - 1 : bottom + 1));
-  };
-  switch (index) {
-    case 5:  // cut
-      p.setBrush(Qt::NoBrush);
-      p.drawEllipse(QRectF(3, 12.5, 5, 5));
-      p.drawEllipse(QRectF(12, 12.5, 5, 5));
-      p.drawLine(QPointF(7, 13), QPointF(14, 2));
-      p.drawLine(QPointF(13, 13), QPointF(6, 2));
-      break;
-    case 6:  // copy
-      page(QRectF(2.5, 2.5, 10, 12));
-      page(QRectF(7.5, 6.5, 10, 12));
-      break;
-    case 7:  // paste
-      p.setBrush(QColor(200, 160, 100));
-      p.drawRect(QRectF(2.5, 3.5, 12, 15));
-      p.setBrush(QColor(150, 150, 150));
-      p.drawRect(QRectF(5.5, 1.5, 6, 3));
-      page(QRectF(8.5, 8.5, 9, 10));
-      break;
-    case 9:  // to the top
-      stack(0), arrow(true, true);
-      break;
-    case 10:  // to the bottom
-      stack(2), arrow(false, true);
-      break;
-    case 11:  // one step up
-      stack(1), arrow(true, false);
-      break;
-    case 12:  // one step down
-      stack(1), arrow(false, false);
-      break;
-    case 15:  // download: an arrow into a panel
-      p.setBrush(QColor(70, 75, 85));
-      p.drawRoundedRect(QRectF(2.5, 9.5, 15, 9), 1.5, 1.5);
-      p.setBrush(sheet);
-      p.drawRect(QRectF(4.5, 11.5, 7, 5));
-      p.setPen(QPen(QColor(40, 140, 60), 2));
-      p.drawLine(QPointF(14.5, 1.5), QPointF(14.5, 8));
-      p.drawLine(QPointF(14.5, 9), QPointF(11.5, 5.5));
-      p.drawLine(QPointF(14.5, 9), QPointF(17.5, 5.5));
-      break;
-    default:
-      break;
-  }
-  p.end();
-  return QIcon(pm);
-}
-
 QString FileFilter()
 {
   QString f = Text(kFileFilter);
@@ -173,8 +93,8 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
   DataFolder = docs.isEmpty() ? QCoreApplication::applicationDirPath() + '/' : docs + QStringLiteral("/Kestrava/");
 
   AnimatePanels = QThread::idealThreadCount() > 2;
-  Project.reset(NewObject<TZmHMI>());
-  UndoStack.SetRoot(Project.get());
+  ProjectRoot.reset(NewObject<TZmHMI>());
+  UndoStack.SetRoot(ProjectRoot.get());
 
   // Commands. Captions are placeholders; the language's form texts replace them.
   auto* alMain = new QObject(this);
@@ -218,6 +138,7 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
   actRedo = MakeAction("actRedo", QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y));
   actRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
   actRedo->setIcon(icon(QStyle::SP_ArrowForward));
+  actRenameNode = MakeAction("actRenameNode", QStringLiteral("Rename"), QKeySequence(Qt::Key_F2));
   actGroup = MakeAction("actGroup", QStringLiteral("Group"), QKeySequence(Qt::CTRL | Qt::Key_G));
   actUngroup = MakeAction("actUngroup", QStringLiteral("Ungroup"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
   for (QAction* a : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) a->setParent(alMain);
@@ -323,6 +244,13 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
     ShowNodePages();
   };
   connect(tvProject, &QTreeWidget::currentItemChanged, this, [this] { ShowNodePages(); });
+  // Desktop users look for the add, rename and delete commands here first.
+  tvProject->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tvProject, &QWidget::customContextMenuRequested, this, &TFormMain::ShowNodeMenu);
+  // F2 renames the selected node where its page names it.
+  actRenameNode->setShortcutContext(Qt::WidgetShortcut);
+  tvProject->addAction(actRenameNode);
+  connect(actRenameNode, &QAction::triggered, this, &TFormMain::RenameNode);
   treeLayout->addWidget(tvProject);
   leftLayout->addWidget(gbxProject);
   pnlClient = new QWidget(row);
@@ -339,8 +267,11 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
   row->addWidget(pnlClient);
   row->addWidget(dplRight);
   row->setStretchFactor(1, 1);
-  dplBottom = new QWidget(central);
+  dplBottom = new TZmDynamicPanel(central);
   dplBottom->setObjectName(QStringLiteral("dplBottom"));
+  dplBottom->Interval = 10;
+  dplBottom->Offset = 8;
+  (new QVBoxLayout(dplBottom))->setContentsMargins(4, 4, 4, 4);
   column->addWidget(row, 1);
   column->addWidget(dplBottom);
   dplLeft->hide();
@@ -387,7 +318,11 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
   TimerAutoOpen->setSingleShot(true);
   connect(TimerAutoOpen, &QTimer::timeout, this, &TFormMain::AutoOpen);
 
-  connect(qApp, &QApplication::focusChanged, this, [this] { UpdateEditActions(); });
+  connect(qApp, &QApplication::focusChanged, this, [this] {
+    // Leaving a field ends the run of typing that makes one undo step.
+    UndoStack.CloseMerge();
+    UpdateEditActions();
+  });
   qApp->installEventFilter(this);
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateEditActions(); });
 
@@ -420,6 +355,7 @@ TFormMain::~TFormMain()
   WriteSettings();
   // The pages let go of the project before it goes.
   if (ClientPage) ClientPage->Detach();
+  DetachPages();
 }
 
 QAction* TFormMain::MakeAction(const char* name, const QString& placeholder, const QKeySequence& shortcut)
@@ -495,154 +431,6 @@ void TFormMain::AutoOpen()
   if (!OpenFile(path, false)) ShowOpenError(path);
 }
 
-void TFormMain::SetModified(bool modified)
-{
-  if (modified) {
-    ChangedOutsideUndo = true;
-  } else {
-    ChangedOutsideUndo = false;
-    UndoStack.MarkClean();
-  }
-  RefreshModified();
-}
-
-void TFormMain::RefreshModified()
-{
-  const bool modified = ChangedOutsideUndo || !UndoStack.IsClean();
-  if (modified) SetNeedsCompile(true);
-  if (Modified != modified) {
-    Modified = modified;
-    UpdateCaption();
-  }
-  UpdateEditActions();
-}
-
-void TFormMain::SceneEdited(TZmScene* scene, TZmSnapshot before, TZmSnapshot after)
-{
-  if (UndoStack.Push(scene, std::move(before), std::move(after))) RefreshModified();
-}
-
-TZmSnapshot TFormMain::ProjectSnapshot() { return TZmUndoStack::ProjectSnapshot(*Project); }
-
-void TFormMain::ProjectEdited(TZmSnapshot before)
-{
-  if (before.empty()) return;
-  if (UndoStack.PushProject(std::move(before), ProjectSnapshot())) RefreshModified();
-}
-
-void TFormMain::EditProject(const std::function<void()>& change)
-{
-  TZmSnapshot before = ProjectSnapshot();
-  ++ProjectEditDepth;
-  change();
-  --ProjectEditDepth;
-  ProjectEdited(std::move(before));
-}
-
-void TFormMain::Undo() { ApplyHistory(true); }
-void TFormMain::Redo() { ApplyHistory(false); }
-
-void TFormMain::ApplyHistory(bool undo)
-{
-  if (!(undo ? UndoStack.UndoIsProject() : UndoStack.RedoIsProject())) {
-    const TZmUndoStack::Applied a = undo ? UndoStack.Undo() : UndoStack.Redo();
-    if (a.Scene && ClientPage && ClientPage->EditedScene() == a.Scene) ClientPage->SceneReplaced();
-    RefreshModified();
-    return;
-  }
-  // Every object of the project is read anew: no view may hold one meanwhile.
-  const TZmProjectTreeView::State state = tvProject->SaveState();
-  Closing = true;
-  if (ClientPage) ClientPage->Detach();
-  PageObject = nullptr;
-  if (undo) UndoStack.Undo();
-  else UndoStack.Redo();
-  tvProject->Build(*Project);
-  tvProject->RestoreState(state);
-  Closing = false;
-  ShowNodePages();
-  RefreshModified();
-}
-
-void TFormMain::ShowObjectPage(TZmPersistent* object)
-{
-  // The property pages bind here; until a page exists for the object's
-  // class the bottom host stays closed.
-  PageObject = object;
-}
-
-void TFormMain::AboutToDestroy(TZmPersistent* object)
-{
-  if (!object) return;
-  // Which scenes go with the object.
-  std::vector<TZmScene*> scenes;
-  switch (NodeKindOf(object)) {
-    case TZmNodeKind::Root:
-      if (Project->SceneGroups)
-        for (TZmSceneGroup* g : Project->SceneGroups->Groups) scenes.insert(scenes.end(), g->Scenes.begin(), g->Scenes.end());
-      break;
-    case TZmNodeKind::SceneGroup: {
-      auto* g = static_cast<TZmSceneGroup*>(object);
-      scenes = g->Scenes;
-      break;
-    }
-    case TZmNodeKind::Scene:
-      scenes.push_back(static_cast<TZmScene*>(object));
-      break;
-    default:
-      break;
-  }
-  auto doomedScene = [&](const TZmScene* s) { return s && std::find(scenes.begin(), scenes.end(), s) != scenes.end(); };
-  // Whether `o` is the object or lies beneath it (a group's members count).
-  QTreeWidgetItem* objectNode = tvProject->NodeOf(object);
-  auto doomed = [&](TZmPersistent* o) {
-    if (!o) return false;
-    if (o == object) return true;
-    if (auto* c = dynamic_cast<TZmComponent*>(o)) {
-      if (doomedScene(c->OwnerScene())) return true;
-      for (TZmComponentGroup* g = c->Owner; g; g = g->Owner)
-        if (g == object) return true;
-      return false;
-    }
-    // Project objects lie beneath where their nodes do (a port's stations).
-    for (QTreeWidgetItem* i = tvProject->NodeOf(o); i && objectNode; i = i->parent())
-      if (i == objectNode) return true;
-    return doomedScene(dynamic_cast<TZmScene*>(o));
-  };
-  // The property page first: it may show anything beneath the object.
-  if (doomed(PageObject) || NodeKindOf(object) == TZmNodeKind::Root) PageObject = nullptr;
-  for (TZmScene* s : scenes) {
-    if (ClientPage && ClientPage->EditedScene() == s) {
-      ClientPage->Detach();
-      ClientPage->hide();
-      SlidePanel(dplRight, 0);
-    }
-    // A scene destroyed by a recorded project edit comes back with its undo.
-    if (ProjectEditDepth == 0) UndoStack.Forget(s);
-  }
-  if (NodeKindOf(object) == TZmNodeKind::Root) UndoStack.Clear();
-  // A screen object of the edited scene: the editor lets go of it and of
-  // what it holds, and keeps the rest of its selection.
-  if (auto* c = dynamic_cast<TZmComponent*>(object); c && ClientPage && ClientPage->EditedScene())
-    ClientPage->ObjectDestroyed(c);
-  // Its tree node goes, and the nodes beneath it with it. Removing the
-  // selected node moves the selection to a neighbour, whose pages show.
-  if (NodeKindOf(object) == TZmNodeKind::Root) {
-    tvProject->ClearNodes();
-  } else if (QTreeWidgetItem* node = objectNode) {
-    bool current = false;
-    for (QTreeWidgetItem* i = tvProject->currentItem(); i; i = i->parent()) current = current || i == node;
-    const bool wasClosing = Closing;
-    Closing = true;  // no pages for a node that is on its way out
-    delete node;
-    Closing = wasClosing;
-    if (current) ShowNodePages();
-  }
-  UpdateEditActions();
-}
-
-void TFormMain::SetNeedsCompile(bool needsCompile) { NeedsCompile = needsCompile; }
-
 void TFormMain::UpdateCaption()
 {
   QString caption = Text(kCaption);
@@ -654,89 +442,9 @@ void TFormMain::UpdateActions()
 {
   // A project whose model is not installed can still be saved and closed;
   // only what needs the model waits for it.
-  const bool known = ProjectOpen && Project->ModelKnown != 0;
+  const bool known = ProjectOpen && ProjectRoot->ModelKnown != 0;
   for (QAction* a : {actSaveFile, actSaveAsFile, actCloseFile}) a->setEnabled(ProjectOpen);
   for (QAction* a : {actCompiler, actSimulation, actDownload}) a->setEnabled(known);
-  UpdateEditActions();
-}
-
-void TFormMain::UpdateEditActions()
-{
-  // The one place that decides what the edit commands can do right now.
-  QWidget* f = QApplication::focusWidget();
-  const bool canvas = ClientPage && ClientPage->EditedScene() && ClientPage->isVisible() && f == ClientPage->ccEdit;
-  bool cut = false, copy = false, paste = false, del = false, all = false, layer = false, group = false, ungroup = false;
-  if (canvas) {
-    TFrameEditScene* e = ClientPage;
-    copy = e->CanCopy();
-    cut = copy && !e->SceneLocked();
-    paste = e->CanPaste();
-    del = true;
-    all = e->EditedScene()->ComponentGroup->Count() > 0;
-    layer = e->CanOrder();
-    group = !e->SceneLocked() && e->Selection.Count() > 1;
-    for (TZmComponent* c : e->Selection.Items) ungroup = ungroup || std::string_view(c->ClassName()) == "TZmComponentGroup";
-    ungroup = ungroup && !e->SceneLocked();
-  } else if (auto* line = qobject_cast<QLineEdit*>(f)) {
-    const QMimeData* m = QApplication::clipboard()->mimeData();
-    copy = line->hasSelectedText();
-    cut = copy && !line->isReadOnly();
-    paste = !line->isReadOnly() && m && m->hasText();
-    del = !line->isReadOnly() && (line->hasSelectedText() || line->cursorPosition() < line->text().size());
-    all = !line->text().isEmpty();
-  } else if (auto* text = qobject_cast<QPlainTextEdit*>(f)) {
-    const QMimeData* m = QApplication::clipboard()->mimeData();
-    copy = text->textCursor().hasSelection();
-    cut = copy && !text->isReadOnly();
-    paste = !text->isReadOnly() && m && m->hasText();
-    del = !text->isReadOnly() && (copy || !text->textCursor().atEnd());
-    all = !text->document()->isEmpty();
-  }
-  actCut->setEnabled(cut);
-  actCopy->setEnabled(copy);
-  actPaste->setEnabled(paste);
-  actDelete->setEnabled(del);
-  actSelectAll->setEnabled(all);
-  for (QAction* a : {actTopLayer, actBottonLayer, actPrevLayer, actNextLayer}) a->setEnabled(layer);
-  actGroup->setEnabled(group);
-  actUngroup->setEnabled(ungroup);
-  actUndo->setEnabled(UndoStack.CanUndo());
-  actRedo->setEnabled(UndoStack.CanRedo());
-}
-
-void TFormMain::RouteEdit(int command)
-{
-  QWidget* f = QApplication::focusWidget();
-  if (ClientPage && ClientPage->EditedScene() && f == ClientPage->ccEdit) {
-    switch (command) {
-      case 0: ClientPage->Cut(); break;
-      case 1: ClientPage->Copy(); break;
-      case 2: ClientPage->Paste(); break;
-      case 3: ClientPage->Delete(); break;
-      case 4: ClientPage->SelectAll(); break;
-      case 5: ClientPage->Group(); break;
-      case 6: ClientPage->Ungroup(); break;
-      default: break;
-    }
-  } else if (auto* line = qobject_cast<QLineEdit*>(f)) {
-    switch (command) {
-      case 0: line->cut(); break;
-      case 1: line->copy(); break;
-      case 2: line->paste(); break;
-      case 3: line->del(); break;
-      case 4: line->selectAll(); break;
-      default: break;
-    }
-  } else if (auto* text = qobject_cast<QPlainTextEdit*>(f)) {
-    switch (command) {
-      case 0: text->cut(); break;
-      case 1: text->copy(); break;
-      case 2: text->paste(); break;
-      case 3: text->textCursor().deleteChar(); break;
-      case 4: text->selectAll(); break;
-      default: break;
-    }
-  }
   UpdateEditActions();
 }
 
@@ -754,10 +462,10 @@ bool TFormMain::ConfirmClose()
 void TFormMain::CloseProject()
 {
   Closing = true;
-  AboutToDestroy(Project.get());
+  AboutToDestroy(ProjectRoot.get());
   if (ClientPage) ClientPage->hide();
   SlidePanel(dplRight, 0);
-  ClearProject(*Project);
+  ClearProject(*ProjectRoot);
   ClearProjectTree();
   FileName.clear();
   ProjectOpen = false;
@@ -814,13 +522,13 @@ bool TFormMain::OpenFile(const QString& path, bool asTemplate)
   std::string error;
   bool loaded = false;
   try {
-    loaded = LoadProjectFromBytes(*Project, bytes, error);
+    loaded = LoadProjectFromBytes(*ProjectRoot, bytes, error);
   } catch (const std::exception& e) {
     error = e.what();
   }
   if (!loaded) {
     LastError = Q(error);
-    ClearProject(*Project);
+    ClearProject(*ProjectRoot);
     return false;
   }
   ProjectLoaded(asTemplate ? QString() : QFileInfo(path).absoluteFilePath());
@@ -845,12 +553,11 @@ void TFormMain::ProjectLoaded(const QString& fileName)
 
 const TZmModel* TFormMain::ModelDialog()
 {
-  TFormModel d(this);
+  TFormModel& d = *ModelChooser();
   d.setWindowTitle(Text(kNewCaption));
-  ApplyLanguageFont(&d);
-  d.Fill();
+  d.FillModels();
   TZmPromptScope busy(Prompts());
-  return d.exec() == QDialog::Accepted ? d.Chosen() : nullptr;
+  return d.exec() == QDialog::Accepted ? d.ChosenModel : nullptr;
 }
 
 bool TFormMain::NewProject()
@@ -869,9 +576,9 @@ bool TFormMain::NewProjectFor(const TZmModel* model)
     if (QFileInfo(path).isFile() && OpenFile(path, true)) return true;
   }
   if (ProjectOpen) CloseProject();
-  ClearProject(*Project);
-  if (!NewFromModel(*Project, model)) {
-    ClearProject(*Project);
+  ClearProject(*ProjectRoot);
+  if (!NewFromModel(*ProjectRoot, model)) {
+    ClearProject(*ProjectRoot);
     return false;
   }
   ProjectLoaded(QString());
@@ -888,7 +595,7 @@ bool TFormMain::SaveFile(const QString& path)
   std::string error, saved;
   bool ok = false;
   try {
-    ok = SaveProject(*Project, Utf8(path), error, &saved);
+    ok = SaveProject(*ProjectRoot, Utf8(path), error, &saved);
   } catch (const std::bad_alloc&) {
     error = "there is not enough memory to write it";
   } catch (const std::exception& e) {
@@ -987,6 +694,8 @@ void TFormMain::SwitchLanguage(int id)
   UpdateActionTips();
   if (RightPage) RightPage->FitWidthToCaptions();
   UpdateCaption();
+  // The pages fill their lists from the language and the data folders read anew.
+  if (ProjectOpen) ShowNodePages();
   emit languageChanged();
   QApplication::restoreOverrideCursor();
 }
@@ -1010,7 +719,7 @@ void TFormMain::ClearProjectTree()
 
 void TFormMain::BuildProjectTree()
 {
-  tvProject->Build(*Project);
+  tvProject->Build(*ProjectRoot);
   SlidePanel(dplLeft, Settings.TreeWidth);
 }
 
@@ -1040,79 +749,4 @@ void TFormMain::SlidePanel(TZmDynamicPanel* panel, int target)
       splClient->setSizes(sizes);
     }
   }
-}
-
-bool TFormMain::SelectNode(TZmPersistent* object)
-{
-  QTreeWidgetItem* node = object ? tvProject->NodeOf(object) : nullptr;
-  if (!node) return false;
-  tvProject->setCurrentItem(node);
-  tvProject->scrollToItem(node);
-  return true;
-}
-
-bool TFormMain::SelectSceneNode(TZmScene* scene) { return SelectNode(scene); }
-
-TFrameEditScene* TFormMain::SceneEditorFor(const TZmScene* scene) const
-{
-  return scene && ClientPage && !ClientPage->isHidden() && ClientPage->EditedScene() == scene ? ClientPage : nullptr;
-}
-
-void TFormMain::ShowNodePages()
-{
-  if (Closing) return;
-  TZmPersistent* object = TZmProjectTreeView::ObjectOf(tvProject->currentItem());
-  ShowObjectPage(object);
-  // Scenes, scene groups and alarms may be dragged; nothing else.
-  const TZmNodeKind kind = NodeKindOf(object);
-  tvProject->setDragEnabled(kind == TZmNodeKind::Scene || kind == TZmNodeKind::SceneGroup || kind == TZmNodeKind::Alarm);
-  if (kind == TZmNodeKind::Scene) {
-    if (!ClientPage) {
-      ClientPage = new TFrameEditScene(pnlClient);
-      pnlClient->layout()->addWidget(ClientPage);
-      TranslateComponent(ClientPage);
-      ClientPage->OnEdited = [this](TZmScene* s, TZmSnapshot before, TZmSnapshot after) {
-        SceneEdited(s, std::move(before), std::move(after));
-      };
-      ClientPage->OnSelectionChanged = [this] { UpdateEditActions(); };
-      ClientPage->OnToolDone = [this] {
-        if (RightPage) RightPage->Cursor();
-      };
-      ClientPage->OnShowObject = [this](TZmPersistent* o) { ShowObjectPage(o); };
-      ClientPage->OnReadout = [this](const QString& text) { lblReadout->setText(text); };
-      ClientPage->OnHover = [this](const QString& hint) {
-        if (hint.isEmpty()) statusBar()->clearMessage();
-        else statusBar()->showMessage(hint);
-      };
-      ClientPage->OnAboutToDestroy = [this](TZmPersistent* o) { AboutToDestroy(o); };
-      ClientPage->OnPasteError = [](const QString& why) {
-        MessageBoxText(FormatText(kPasteFailedText, {Utf8(why)}), kCaption, ZmMb::Ok | ZmMb::IconError);
-      };
-    }
-    if (!RightPage) {
-      RightPage = new TFrameToolPalette(dplRight);
-      dplRight->layout()->addWidget(RightPage);
-      dplRight->HiddenWhileSliding = RightPage;
-      TranslateComponent(RightPage);
-      RightPage->FitWidthToCaptions();
-      RightPage->OnToolChanged = [this](int32_t code) {
-        if (ClientPage) ClientPage->SetTool(code);
-      };
-    }
-    if (ClientPage->Attach(object, &EditOptions)) {
-      ClientPage->show();
-      pnlClient->show();
-      RightPage->Cursor();
-      // Its design width and the host's border on both sides.
-      SlidePanel(dplRight, RightPage->minimumWidth() + 8);
-      UpdateEditActions();
-      return;
-    }
-  }
-  if (ClientPage) {
-    ClientPage->Detach();
-    ClientPage->hide();
-  }
-  SlidePanel(dplRight, 0);
-  UpdateEditActions();
 }

@@ -7,9 +7,11 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "app/pages/FrameBase.h"
 #include "app/shell/RecentFiles.h"
 #include "app/editor/SceneEditOpt.h"
 #include "app/shell/Settings.h"
@@ -24,6 +26,8 @@ class QTimer;
 class QToolBar;
 class QTreeWidgetItem;
 class TFormAbout;
+class TFormModel;
+class TFormVar;
 class TFrameEditScene;
 class TZmDynamicPanel;
 class TFrameToolPalette;
@@ -33,14 +37,15 @@ class TZmPersistent;
 class TZmProjectTreeView;
 class TZmScene;
 
-class TFormMain : public QMainWindow {
+class TFormMain : public QMainWindow, public TZmPageSite {
   Q_OBJECT
 public:
   // args: the command-line arguments after the options (the project to open).
   explicit TFormMain(const QStringList& args = {}, QWidget* parent = nullptr);
   ~TFormMain() override;
 
-  TZmHMI& Root() { return *Project; }
+  TZmHMI& Root() { return *ProjectRoot; }
+  TZmHMI* Project() override { return ProjectRoot.get(); }
   bool HasProject() const { return ProjectOpen; }
   // true: a change the undo history does not hold (it stays until saved);
   // false: the project equals its file again.
@@ -48,6 +53,10 @@ public:
   // Modified follows the undo position and the changes outside it.
   void RefreshModified();
   void SetNeedsCompile(bool needsCompile);
+  // Every change of the project comes through here, whoever made it (pages,
+  // the scene editor, the tree, undo and redo): the compile manager marks
+  // its image out of date here.
+  void ProjectChanged();
   void UpdateCaption();
   void UpdateActions();
 
@@ -69,12 +78,34 @@ public:
   const TZmModel* ModelDialog();
   // An object and everything beneath it is about to be destroyed: every
   // view lets go of it first (the scene editor, the tool palette, the
-  // project tree, the property page, the undo steps of its scenes).
-  void AboutToDestroy(TZmPersistent* object);
+  // project tree, the property pages, the undo steps of its scenes).
+  void AboutToDestroy(TZmPersistent* object) override;
   // The object the bottom property page is for: a selected screen object,
-  // a key binding, or the scene; none for several objects.
+  // a key binding, or the scene; none for several objects. Its page is
+  // bound again only when it shows another object.
   void ShowObjectPage(TZmPersistent* object);
   TZmPersistent* PageObject = nullptr;
+  // The pages by class, made on first use and kept; the page in the bottom
+  // host and the page in the client host (other than the scene editor).
+  std::map<QString, TFrameBase*> Pages;
+  TFrameBase* BottomPage = nullptr;
+  TFrameBase* ClientList = nullptr;
+  TFrameBase* Page(const QString& pageClass);
+  // The commands the tree's context menu offers for a node: those of the
+  // node's page, and Rename where the page names its object.
+  QList<QAction*> NodeCommands(QTreeWidgetItem* node);
+  // The shared dialogs, made on first use.
+  TFormVar* AddressPicker();
+  TFormModel* ModelChooser();
+
+  // The page contract's side.
+  void PageEdit(const std::string& key, const std::function<void()>& change) override;
+  void PageSceneEdit(TZmScene* scene, const std::string& key, const std::function<void()>& change) override;
+  void MarkModified() override { SetModified(true); }
+  void SceneChanged(TZmScene* scene) override;
+  void ObjectCreated(TZmPersistent* object) override;
+  void PageResized(TFrameBase* page) override;
+  bool PickAddress(QLineEdit* edit) override;
   void Undo();
   void Redo();
   // Records a scene edit (the editor and the object pages call it).
@@ -89,7 +120,7 @@ public:
   // Shows the pages for the selected tree node.
   void ShowNodePages();
   // Selects the object's tree node and scrolls to it; false when it has none.
-  bool SelectNode(TZmPersistent* object);
+  bool SelectNode(TZmPersistent* object) override;
   bool SelectSceneNode(TZmScene* scene);
   // The scene editor when it is showing that scene, else none.
   TFrameEditScene* SceneEditorFor(const TZmScene* scene) const;
@@ -134,11 +165,12 @@ public:
   QAction *actTopLayer, *actBottonLayer, *actPrevLayer, *actNextLayer;
   QAction *actUndo, *actRedo, *actGroup, *actUngroup;
   QAction *actCompiler, *actSimulation, *actDownload, *actAbout;
+  QAction* actRenameNode;
   QMenu *miFile, *miEdit, *miHMI, *miTools, *miLanguage, *miHelp;
   QMenu* pmOpenFile;
   QToolBar* tbMain;
-  TZmDynamicPanel *dplLeft, *dplRight;
-  QWidget *pnlClient, *dplBottom;
+  TZmDynamicPanel *dplLeft, *dplRight, *dplBottom;
+  QWidget* pnlClient;
   QSplitter* splClient;
   QGroupBox* gbxProject;
   QLabel* lblReadout;
@@ -163,6 +195,17 @@ private:
   // Opens a side panel to `target` pixels or closes it (0): sliding with
   // AnimatePanels, at once otherwise.
   void SlidePanel(TZmDynamicPanel* panel, int target);
+  void SlideBottom(int target);
+  // The bottom host for an object (and its node): the page of its class
+  // bound to it, or the host closed. `force` binds again a page that
+  // already shows the object (its values changed underneath).
+  void ShowBottomPage(TZmPersistent* object, QTreeWidgetItem* node, bool force);
+  // The client host's page for a node other than a scene; false when none.
+  bool ShowClientList(TZmPersistent* object, QTreeWidgetItem* node);
+  // Every page lets go of its object (the project is read anew).
+  void DetachPages();
+  void ShowNodeMenu(const QPoint& pos);
+  void RenameNode();
   QString DialogFolder() const;
   bool LoadInto(TZmHMI& root, const QString& path, std::vector<uint8_t>& bytes);
   void ProjectLoaded(const QString& fileName);
@@ -173,7 +216,9 @@ private:
   // every view from the project read anew.
   void ApplyHistory(bool undo);
 
-  std::unique_ptr<TZmHMI> Project;
+  std::unique_ptr<TZmHMI> ProjectRoot;
+  TFormVar* FormVar = nullptr;
+  TFormModel* FormModelDialog = nullptr;
   TZmSnapshot DropBefore;       // the project before a tree drop
   int ProjectEditDepth = 0;     // inside EditProject: destroyed scenes keep the history
   bool ProjectOpen = false;

@@ -239,17 +239,25 @@ void TZmProjectTreeView::ClearNodes()
   Compiler = nullptr;
 }
 
+QTreeWidgetItem* TZmProjectTreeView::MakeNode(QTreeWidgetItem* parent, int at, TZmPersistent* object, TZmNodeKind kind,
+                                              const QString& text, int image)
+{
+  auto* item = new QTreeWidgetItem(QStringList{text});
+  item->setToolTip(0, text);  // the panel may be narrower than the name
+  item->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(object)));
+  item->setData(0, kKindRole, static_cast<int>(kind));
+  item->setIcon(0, ProjectImage(image));
+  if (at < 0 || at > parent->childCount()) at = parent->childCount();
+  parent->insertChild(at, item);
+  return item;
+}
+
 void TZmProjectTreeView::Build(TZmHMI& root)
 {
   ClearNodes();
   Root = &root;
   auto add = [](QTreeWidgetItem* parent, TZmPersistent* object, TZmNodeKind kind, const QString& text, int image) {
-    auto* item = new QTreeWidgetItem(parent, {text});
-    item->setToolTip(0, text);  // the panel may be narrower than the name
-    item->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(object)));
-    item->setData(0, kKindRole, static_cast<int>(kind));
-    item->setIcon(0, ProjectImage(image));
-    return item;
+    return MakeNode(parent, -1, object, kind, text, image);
   };
   auto* top = new QTreeWidgetItem(this, {Q(root.GetDisplayName())});
   top->setToolTip(0, top->text(0));
@@ -287,6 +295,53 @@ void TZmProjectTreeView::Build(TZmHMI& root)
   else top->setExpanded(true);
   setCurrentItem(top);
   scrollToTop();
+}
+
+QTreeWidgetItem* TZmProjectTreeView::InsertNodeFor(TZmPersistent* object)
+{
+  if (!Root || !object || NodeOf(object)) return nullptr;
+  QTreeWidgetItem* top = NodeOf(Root);
+  switch (NodeKindOf(object)) {
+    case TZmNodeKind::Scene: {
+      auto* s = static_cast<TZmScene*>(object);
+      QTreeWidgetItem* parent = s->Owner ? NodeOf(s->Owner) : nullptr;
+      if (!parent) return nullptr;
+      auto* n = MakeNode(parent, s->Owner->IndexOf(s), s, TZmNodeKind::Scene, Q(s->GetDisplayName()), 5);
+      s->TreeNode = n;
+      return n;
+    }
+    case TZmNodeKind::SceneGroup: {
+      auto* g = static_cast<TZmSceneGroup*>(object);
+      if (!top || !g->Owner || !Root->Devices) return nullptr;
+      // Groups follow the ports, in their own order, before the alarms.
+      const int at = static_cast<int>(Root->Devices->DeviceCount()) + g->Owner->IndexOf(g);
+      auto* n = MakeNode(top, at, g, TZmNodeKind::SceneGroup, Q(g->GetDisplayName()), 2);
+      g->TreeNode = n;
+      for (TZmScene* s : g->Scenes) s->TreeNode = MakeNode(n, -1, s, TZmNodeKind::Scene, Q(s->GetDisplayName()), 5);
+      n->setExpanded(true);
+      return n;
+    }
+    case TZmNodeKind::Alarm: {
+      auto* a = static_cast<TZmAlarm*>(object);
+      QTreeWidgetItem* parent = a->Owner ? NodeOf(a->Owner) : nullptr;
+      if (!parent) return nullptr;
+      auto* n = MakeNode(parent, a->Owner->IndexOf(a), a, TZmNodeKind::Alarm, Q(a->GetDisplayName()), 52);
+      a->TreeNode = n;
+      return n;
+    }
+    case TZmNodeKind::Station: {
+      auto* st = static_cast<TZmStation*>(object);
+      QTreeWidgetItem* parent = st->Owner ? NodeOf(st->Owner) : nullptr;
+      if (!parent) return nullptr;
+      const auto& list = st->Owner->Stations;
+      const int at = static_cast<int>(std::find(list.begin(), list.end(), st) - list.begin());
+      auto* n = MakeNode(parent, at, st, TZmNodeKind::Station, Q(st->GetDisplayName()), 4);
+      st->TreeNode = n;
+      return n;
+    }
+    default:
+      return nullptr;
+  }
 }
 
 bool TZmProjectTreeView::Accepts(QDropEvent* e) const

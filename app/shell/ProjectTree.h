@@ -36,6 +36,11 @@ public:
   static TZmNodeKind KindOf(const QTreeWidgetItem* item);
   QTreeWidgetItem* NodeOf(const TZmPersistent* object) const;
   QTreeWidgetItem* CompilerNode() const { return Compiler; }
+  // Makes the node of an object that was just added to the project (a
+  // scene, scene group, alarm or station) at its place among its
+  // siblings, with nodes for what it holds; the object learns its node.
+  // None for other objects or when its parent has no node.
+  QTreeWidgetItem* InsertNodeFor(TZmPersistent* object);
   // Moves `dragged` onto `target` by the drop rules and rebuilds the nodes,
   // keeping open what was open; the moved node is selected. False when the
   // project did not change.
@@ -60,6 +65,8 @@ protected:
 
 private:
   bool Accepts(QDropEvent* e) const;
+  static QTreeWidgetItem* MakeNode(QTreeWidgetItem* parent, int at, TZmPersistent* object, TZmNodeKind kind,
+                                   const QString& text, int image);
   TZmHMI* Root = nullptr;
   QTreeWidgetItem* Compiler = nullptr;
 };

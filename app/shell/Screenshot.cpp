@@ -74,6 +74,12 @@ void TZmScreenshotJob::Grab()
   const QPoint at = page->ccEdit->mapTo(Window, QPoint(0, 0));
   QTextStream(stdout) << "scene " << page->EditedScene()->ID << " canvas " << at.x() << ',' << at.y() << ' '
                       << page->ccEdit->width() << 'x' << page->ccEdit->height() << " zoom " << page->Zoom << "\n";
+  // The property page in the bottom host, where it was grabbed.
+  if (TFrameBase* bottom = Window->BottomPage; bottom && !bottom->isHidden()) {
+    const QPoint p = bottom->mapTo(Window, QPoint(0, 0));
+    QTextStream(stdout) << "page " << bottom->objectName() << ' ' << p.x() << ',' << p.y() << ' ' << bottom->width() << 'x'
+                        << bottom->height() << "\n";
+  }
   Finish(0, QString());
 }
 

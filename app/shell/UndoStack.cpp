@@ -55,9 +55,37 @@ bool TZmUndoStack::RestoreProject(TZmHMI& root, const TZmSnapshot& bytes)
   return true;
 }
 
+bool TZmUndoStack::Merges(const std::string& key, TZmScene* scene) const
+{
+  if (key.empty() || !CanUndo() || CanRedo() || IsClean()) return false;
+  const Step& top = Steps.back();
+  if (top.Key != key || top.Project != (scene == nullptr)) return false;
+  if (!scene) return true;
+  int32_t group, place;
+  return Place(scene, group, place) && group == top.Group && place == top.Place;
+}
+
+void TZmUndoStack::CloseMerge()
+{
+  if (!Steps.empty()) Steps.back().Key.clear();
+}
+
 bool TZmUndoStack::Record(Step step)
 {
-  if (step.Before == step.After) return false;
+  if (Merges(step.Key, step.Project ? nullptr : SceneOf(step))) {
+    Step& top = Steps.back();
+    Bytes -= top.After.size();
+    top.After = std::move(step.After);
+    Bytes += top.After.size();
+    if (top.After == top.Before) {
+      // Typed back to where it started: no step at all.
+      Bytes -= top.Before.size() + top.After.size();
+      Steps.pop_back();
+      Position = Steps.size();
+    }
+    return true;
+  }
+  if (step.Before.empty() || step.Before == step.After) return false;
   for (size_t i = Position; i < Steps.size(); ++i) Bytes -= Steps[i].Before.size() + Steps[i].After.size();
   Steps.resize(Position);
   if (Clean > static_cast<std::ptrdiff_t>(Position)) Clean = -1;
@@ -82,33 +110,38 @@ void TZmUndoStack::Trim()
   Clean = Clean >= static_cast<std::ptrdiff_t>(drop) ? Clean - static_cast<std::ptrdiff_t>(drop) : -1;
 }
 
-bool TZmUndoStack::Push(TZmScene* scene, TZmSnapshot before, TZmSnapshot after)
+bool TZmUndoStack::Place(TZmScene* scene, int32_t& group, int32_t& place) const
 {
-  if (!scene) return false;
+  if (!scene || !Root || !Root->SceneGroups) return false;
+  const auto& groups = Root->SceneGroups->Groups;
+  for (size_t g = 0; g < groups.size(); ++g)
+    for (size_t i = 0; i < groups[g]->Scenes.size(); ++i)
+      if (groups[g]->Scenes[i] == scene) {
+        group = static_cast<int32_t>(g);
+        place = static_cast<int32_t>(i);
+        return true;
+      }
+  return false;
+}
+
+bool TZmUndoStack::Push(TZmScene* scene, TZmSnapshot before, TZmSnapshot after, const std::string& key)
+{
   Step s;
-  if (Root && Root->SceneGroups) {
-    const auto& groups = Root->SceneGroups->Groups;
-    for (size_t g = 0; g < groups.size() && s.Group < 0; ++g)
-      for (size_t i = 0; i < groups[g]->Scenes.size(); ++i)
-        if (groups[g]->Scenes[i] == scene) {
-          s.Group = static_cast<int32_t>(g);
-          s.Place = static_cast<int32_t>(i);
-          break;
-        }
-  }
-  if (s.Group < 0) return false;  // not a scene of this project
+  if (!Place(scene, s.Group, s.Place)) return false;  // not a scene of this project
   s.Before = std::move(before);
   s.After = std::move(after);
+  s.Key = key;
   return Record(std::move(s));
 }
 
-bool TZmUndoStack::PushProject(TZmSnapshot before, TZmSnapshot after)
+bool TZmUndoStack::PushProject(TZmSnapshot before, TZmSnapshot after, const std::string& key)
 {
   if (!Root) return false;
   Step s;
   s.Project = true;
   s.Before = std::move(before);
   s.After = std::move(after);
+  s.Key = key;
   return Record(std::move(s));
 }
 

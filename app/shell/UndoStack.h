@@ -13,6 +13,7 @@
 // was recorded.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TZmHMI;
@@ -34,9 +35,20 @@ public:
   void SetRoot(TZmHMI* root) { Root = root; }
 
   // Records an edit; one that changed no byte is no step. Drops the steps
-  // that could have been redone. True when a step was recorded.
-  bool Push(TZmScene* scene, TZmSnapshot before, TZmSnapshot after);
-  bool PushProject(TZmSnapshot before, TZmSnapshot after);
+  // that could have been redone. True when a step was recorded (or the
+  // last step changed).
+  //
+  // Edits with the same non-empty key in a row (typing into one field) make
+  // one step: while the newest step has the key and is not what the file
+  // holds, the edit only replaces its "after"; then `before` may be empty.
+  // An edit that brings the merged step back to its start removes it.
+  bool Push(TZmScene* scene, TZmSnapshot before, TZmSnapshot after, const std::string& key = {});
+  bool PushProject(TZmSnapshot before, TZmSnapshot after, const std::string& key = {});
+  // Whether an edit with this key would join the newest step (of the scene,
+  // or of the project when scene is none): its "before" is not needed then.
+  bool Merges(const std::string& key, TZmScene* scene = nullptr) const;
+  // The newest step takes no more edits (the user left the field).
+  void CloseMerge();
   bool CanUndo() const { return Position > 0; }
   bool CanRedo() const { return Position < Steps.size(); }
 
@@ -69,8 +81,10 @@ private:
     bool Project = false;
     int32_t Group = -1, Place = -1;  // the scene of a scene step
     TZmSnapshot Before, After;
+    std::string Key;  // edits with this key join the step
   };
   bool Record(Step step);
+  bool Place(TZmScene* scene, int32_t& group, int32_t& place) const;
   TZmScene* SceneOf(const Step& s) const;
   Applied Apply(const Step& s, const TZmSnapshot& bytes);
   void Trim();

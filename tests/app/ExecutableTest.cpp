@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <set>
 
 #include "devices/Model.h"
 #include "model/Project.h"
@@ -155,6 +156,30 @@ TEST_F(Executable, EveryDemoSceneOnTheCanvasAsTheCommandLinePaintsIt)
         << "scene " << id;
   }
   EXPECT_GE(busy, 3);
+}
+
+TEST_F(Executable, TheScenesPropertyPageShowsBelowTheCanvas)
+{
+  const QString win = Home.filePath("page.png");
+  const ProgramRun editor = Start("kestrava", {"--screenshot", win, "--scene", "2", Demo}, Home.path());
+  ASSERT_EQ(editor.Code, 0) << editor.Err.toStdString();
+  static const QRegularExpression re(QStringLiteral(R"(page (\w+) (\d+),(\d+) (\d+)x(\d+))"));
+  const auto m = re.match(editor.Out);
+  ASSERT_TRUE(m.hasMatch()) << editor.Out.toStdString();
+  EXPECT_EQ(m.captured(1), "FrameScene");
+  const QRect page(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(), m.captured(5).toInt());
+  CanvasPlace place;
+  ASSERT_TRUE(ParsePlace(editor.Out, place));
+  EXPECT_GE(page.top(), place.Y + place.H) << "below the canvas";
+  EXPECT_GE(page.height(), 118) << "its design height";
+  const QImage window(win);
+  ASSERT_TRUE(QRect(QPoint(0, 0), window.size()).contains(page));
+  // Not an empty grey area: its labels, boxes and buttons are drawn.
+  std::set<QRgb> colours;
+  const QImage area = window.copy(page);
+  for (int y = 0; y < area.height(); y += 2)
+    for (int x = 0; x < area.width(); x += 2) colours.insert(area.pixel(x, y));
+  EXPECT_GT(colours.size(), 8u);
 }
 
 TEST_F(Executable, WithoutAnArgumentTheMostRecentProjectOpens)

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QFile>
@@ -713,18 +714,52 @@ TEST_F(MainWindow, TheAboutBoxIsMadeOnceAndLeavesTheWindowUsable)
   EXPECT_TRUE(about->isVisible());
 }
 
-TEST_F(MainWindow, TheModelChooserShowsEveryDescriptionWhole)
+TEST_F(MainWindow, TheModelChooserOffersOkOnlyForAChosenModelAndShowsItsDescription)
 {
   TFormMain w;  // loads the model folder
-  TFormModel d(&w);
-  d.Fill();
+  TFormModel& d = *w.ModelChooser();
+  EXPECT_EQ(w.ModelChooser(), &d) << "made once and kept";
+  d.FillModels();
   d.show();
   QApplication::processEvents();
   ASSERT_GT(d.lvModel->count(), 0);
-  EXPECT_NE(d.Chosen(), nullptr);
-  const QFontMetrics fm(d.lvModel->font());
-  for (int i = 0; i < d.lvModel->count(); ++i)
-    EXPECT_LE(fm.horizontalAdvance(d.lvModel->item(i)->text()), d.lvModel->viewport()->width()) << i;
+  EXPECT_EQ(d.ChosenModel, nullptr);
+  EXPECT_FALSE(d.btnOK->isEnabled());
+  EXPECT_TRUE(d.lvModel->selectedItems().isEmpty());
+  EXPECT_TRUE(d.dplDescription->isHidden());
+  size_t valid = 0;
+  for (size_t i = 0; i < TZmModels::Global().Count(); ++i) valid += TZmModels::Global().Item(i)->Valid ? 1 : 0;
+  EXPECT_EQ(size_t(d.lvModel->count()), valid) << "only valid models are offered";
+
+  // Choosing a model: OK, and its description line by line in the panel below.
+  d.lvModel->item(0)->setSelected(true);
+  ASSERT_NE(d.ChosenModel, nullptr);
+  EXPECT_EQ(QString::fromStdString(d.ChosenModel->Name), d.lvModel->item(0)->text());
+  EXPECT_TRUE(d.btnOK->isEnabled());
+  QStringList lines;
+  for (const std::string& l : DescriptionLines(d.ChosenModel->Description)) lines << QString::fromStdString(l);
+  EXPECT_EQ(d.moDescription->toPlainText(), lines.join('\n'));
+  while (d.dplDescription->Sliding()) d.dplDescription->Step();
+  EXPECT_EQ(d.dplDescription->height(), d.DescriptionHeight(static_cast<int>(lines.size())));
+  EXPECT_LE(d.DescriptionHeight(1000), 200);
+  const QFontMetrics fm(d.moDescription->font());
+  EXPECT_EQ(d.DescriptionHeight(2), (fm.height() + 2) * 2 + 26);
+  QApplication::processEvents();
+  EXPECT_TRUE(d.grab().save(QStringLiteral(KESTRAVA_BUILD_DIR "/app-model-chooser.png")));
+
+  // No selection: no choice, and the panel closes.
+  d.lvModel->clearSelection();
+  EXPECT_EQ(d.ChosenModel, nullptr);
+  EXPECT_FALSE(d.btnOK->isEnabled());
+  while (d.dplDescription->Sliding()) d.dplDescription->Step();
+  EXPECT_TRUE(d.dplDescription->isHidden());
+  // Every opening starts without a choice.
+  d.lvModel->item(0)->setSelected(true);
+  d.hide();
+  d.show();
+  EXPECT_EQ(d.ChosenModel, nullptr);
+  EXPECT_FALSE(d.btnOK->isEnabled());
+  d.hide();
 }
 
 TEST_F(MainWindow, FailuresWhileOpeningOrInAnEventKeepTheProject)

@@ -1,0 +1,16 @@
+#pragma once
+// Checks the text of a read binding (an address or an expression) against
+// a project's stations the way compiling resolves it, so an editor field can
+// say at once that the text will not compile.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TZmDevices;
+
+// True when the text compiles: empty, a constant, one address of the
+// project, or an expression whose every operand is one. Otherwise `bad`
+// receives the operand that does not resolve (the whole text when it is
+// neither an expression nor an address).
+bool CheckBindingText(const TZmDevices& devices, std::string_view text, int32_t dataType, int32_t regCnt,
+                      std::string* bad = nullptr);

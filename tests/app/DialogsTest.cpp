@@ -1,0 +1,270 @@
+// The dialogs the pages use: the address picker, the scaling calculator and
+// the about box's link.
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTimer>
+#include <QUrl>
+
+#include "PagesFixture.h"
+#include "app/dialogs/About.h"
+#include "app/dialogs/FormCalculate.h"
+#include "app/dialogs/FormVar.h"
+#include "app/pages/FrameAlarm.h"
+#include "app/pages/PageSupport.h"
+#include "devices/Bindings.h"
+#include "devices/Protocols.h"
+
+namespace {
+
+// Receives the links the platform would open.
+class LinkCatcher : public QObject {
+  Q_OBJECT
+public:
+  QList<QUrl> Opened;
+public slots:
+  void Open(const QUrl& url) { Opened << url; }
+};
+
+class Picker : public Pages {
+protected:
+  void SetUp() override
+  {
+    Pages::SetUp();
+    // A controller of our own on a station with ID 2.
+    bool created = false;
+    Controller = TZmControllerDB::Global().ControllerFor(kUid, created);
+    ASSERT_TRUE(created);
+    Controller->Name = "Test controller";
+    for (const char* rule : {"4\"D\"d0000-9999", "0\"M\"e0-1599", "4\"SV\"", "0\"B\"b0-1111"}) TZmRegRule::Create(&Controller->RegRules, rule);
+    Controller->RegRules.Item(0)->Description = "Data";
+    TZmStation* s = TZmStation::Create(Port(0));
+    ASSERT_NE(s, nullptr);
+    s->ID = 2;
+    s->SetController(Controller);
+    P = W->AddressPicker();
+    P->FillTree(Root().Devices);
+  }
+  void TearDown() override
+  {
+    Pages::TearDown();
+    auto& list = TZmControllerDB::Global().Controllers;
+    for (auto it = list.begin(); it != list.end(); ++it)
+      if (it->get() == Controller) {
+        list.erase(it);
+        break;
+      }
+  }
+  QTreeWidgetItem* Root(const QString& text)
+  {
+    for (int i = 0; i < P->tvVar->topLevelItemCount(); ++i)
+      if (P->tvVar->topLevelItem(i)->text(0).startsWith(text)) return P->tvVar->topLevelItem(i);
+    return nullptr;
+  }
+  void Select(QTreeWidgetItem* root, int rule)
+  {
+    ASSERT_NE(root, nullptr);
+    ASSERT_LT(rule, root->childCount());
+    P->tvVar->setCurrentItem(root->child(rule));
+  }
+  void Press(const QString& keys)
+  {
+    for (QChar k : keys) {
+      QPushButton* b = k == '.' ? P->Keys[10] : P->Keys[static_cast<size_t>(QString(k).toInt(nullptr, 16))];
+      b->click();
+    }
+  }
+  TZmHMI& Root() { return Pages::Root(); }
+  static constexpr uint32_t kUid = 777001;
+  TZmController* Controller = nullptr;
+  TFormVar* P = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Picker, BuildsAnAddressFromTheTreeAndTheKeypad)
+{
+  // Stations with a controller, then the panel's own memory.
+  ASSERT_EQ(P->tvVar->topLevelItemCount(), 3);
+  EXPECT_EQ(P->tvVar->topLevelItem(0)->text(0), QString::fromStdString(Port(0)->Station(0)->DisplayText()));
+  EXPECT_TRUE(P->tvVar->topLevelItem(0)->isExpanded());
+  EXPECT_EQ(P->tvVar->currentItem(), P->tvVar->topLevelItem(0));
+  EXPECT_FALSE(P->btnOk->isEnabled()) << "a station is no address";
+  EXPECT_FALSE(P->Keys[0]->isEnabled());
+  QTreeWidgetItem* mine = Root("2 : Test controller");
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(mine->child(0)->text(0), "Dnnnn : Data");
+  EXPECT_EQ(mine->child(1)->text(0), "Mnn.nn") << "no description: the mask alone";
+
+  // A decimal rule of four digits on station 2.
+  Select(mine, 0);
+  EXPECT_EQ(P->gbxInput->title(), "Dnnnn : Data");
+  EXPECT_EQ(P->lblMaxValue->text(), "9999");
+  EXPECT_EQ(P->lblMinValue->text(), "0000");
+  EXPECT_FALSE(P->plMaxMin->isHidden());
+  Press("010");
+  EXPECT_EQ(P->Result(), "2:D010");
+  EXPECT_FALSE(P->btnOk->isEnabled()) << "four digits, not three";
+  Press("0");
+  EXPECT_EQ(P->Result(), "2:D0100");
+  EXPECT_EQ(P->plVar->text(), "2:D0100");
+  EXPECT_TRUE(P->btnOk->isEnabled());
+  P->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(P->grab().save(QStringLiteral(KESTRAVA_BUILD_DIR "/pages/FormVar.png")));
+  P->hide();
+  for (size_t k = 0; k < P->Keys.size(); ++k) EXPECT_FALSE(P->Keys[k]->isEnabled()) << "all four typed: key " << k;
+  P->btnBack->click();
+  EXPECT_EQ(P->Result(), "2:D010");
+  P->btnClear->click();
+  EXPECT_EQ(P->Result(), "2:D");
+  EXPECT_TRUE(P->Keys[9]->isEnabled());
+  EXPECT_FALSE(P->Keys[10]->isEnabled()) << "no letters for a decimal rule";
+
+  // Word and bit: the letter key types the point.
+  Select(mine, 1);
+  EXPECT_EQ(P->Keys[10]->text(), ".");
+  EXPECT_TRUE(P->Keys[10]->isEnabled());
+  EXPECT_FALSE(P->Keys[11]->isEnabled());
+  EXPECT_EQ(P->lblMaxValue->text(), "99.15");
+  Press("12.");
+  EXPECT_FALSE(P->btnOk->isEnabled());
+  Press("5");
+  EXPECT_EQ(P->Result(), "2:M12.5");
+  EXPECT_TRUE(P->btnOk->isEnabled());
+  Press(".1");
+  EXPECT_FALSE(P->btnOk->isEnabled()) << "12.5.1";
+
+  // A fixed address needs no number and shows no limits.
+  Select(mine, 2);
+  EXPECT_TRUE(P->plMaxMin->isHidden());
+  EXPECT_TRUE(P->btnOk->isEnabled());
+  EXPECT_FALSE(P->Keys[0]->isEnabled());
+  EXPECT_FALSE(P->btnClear->isEnabled());
+  EXPECT_EQ(P->Result(), "2:SV");
+  // Binary: only the two digits it has.
+  Select(mine, 3);
+  EXPECT_TRUE(P->Keys[1]->isEnabled());
+  EXPECT_FALSE(P->Keys[2]->isEnabled());
+
+  // The panel's memory has no station in front; beyond its limit is refused.
+  QTreeWidgetItem* panel = P->tvVar->topLevelItem(2);
+  Select(panel, 0);
+  Press("256");
+  EXPECT_EQ(P->Result(), "LW256");
+  EXPECT_FALSE(P->btnOk->isEnabled()) << "out of range";
+  P->btnBack->click();
+  Press("5");
+  EXPECT_EQ(P->Result(), "LW255");
+  EXPECT_TRUE(P->btnOk->isEnabled());
+  // At most eleven digits are typed.
+  P->btnClear->click();
+  Press("999999999999999");
+  EXPECT_EQ(P->Digits.size(), 11);
+  EXPECT_FALSE(P->btnOk->isEnabled());
+}
+
+TEST_F(Picker, TheAlarmPagesPickerWritesTheConditionAsOneStep)
+{
+  auto* page = Show<TFrameAlarm>(Alarm(0));
+  ASSERT_NE(page, nullptr);
+  const size_t steps = W->UndoStack.Index();
+  auto answer = [this](bool ok) {
+    QTimer::singleShot(0, this->P, [this, ok] {
+      ASSERT_TRUE(P->isVisible());
+      QTreeWidgetItem* mine = Root("2 : Test controller");
+      ASSERT_NE(mine, nullptr);
+      Select(mine, 0);
+      Press("0042");
+      (ok ? P->btnOk : P->btnCancel)->click();
+    });
+  };
+  answer(false);
+  page->btnConditionVar->click();
+  EXPECT_EQ(Alarm(0)->Condition->ReadValue->Expression, "0:C100") << "cancelled: nothing written";
+  answer(true);
+  page->btnConditionVar->click();
+  EXPECT_EQ(page->edtCondition->text(), "2:D0042");
+  EXPECT_EQ(Alarm(0)->Condition->ReadValue->Expression, "2:D0042");
+  EXPECT_EQ(NodeOf(Alarm(0))->text(0), "2:D0042");
+  EXPECT_FALSE(AddressFieldMarked(page->edtCondition));
+  EXPECT_EQ(W->UndoStack.Index(), steps + 1);
+  EXPECT_EQ(W->AddressPicker(), P) << "one picker for every page";
+}
+
+TEST_F(Pages, TheCalculatorGivesOffsetAndScaleFromTwoRanges)
+{
+  TFormCalculate c(W.get());
+  c.show();
+  QApplication::processEvents();
+  EXPECT_EQ(c.edtOrgMax->text(), "65535") << "an empty box takes its default";
+  EXPECT_EQ(c.edtOrgMin->text(), "0");
+  struct Case {
+    const char *orgMax, *orgMin, *tranMax, *tranMin;
+    const char *offset, *scale;
+  } cases[] = {
+      {"4095", "0", "100", "0", "0", "40.9500007629395"},  // the single-precision value of 40.95
+      {"1000", "200", "50", "10", "0", "20"},
+      {"5", "5", "100", "0", "", ""},  // no width: nothing
+      {"100", "0", "7", "7", "", ""},
+      {"2147483647", "-2147483648", "1", "0", "-2147483647", "4294967296"},  // no overflow
+  };
+  for (const Case& k : cases) {
+    c.edtOrgMax->setText(k.orgMax);
+    c.edtOrgMin->setText(k.orgMin);
+    c.edtTranMax->setText(k.tranMax);
+    c.edtTranMin->setText(k.tranMin);
+    EXPECT_EQ(c.edtOffset->text(), k.offset) << k.orgMax << " " << k.orgMin;
+    EXPECT_EQ(c.edtScale->text(), k.scale) << k.orgMax << " " << k.orgMin;
+  }
+  EXPECT_FALSE(c.edtOffset->isEnabled());
+  c.edtOrgMax->setText("4095");
+  c.edtTranMax->setText("100");
+  EXPECT_TRUE(c.grab().save(QStringLiteral(KESTRAVA_BUILD_DIR "/pages/FormCalculate.png")));
+  // A text that is no whole number becomes the default at once.
+  c.edtOrgMax->clear();
+  EXPECT_EQ(c.edtOrgMax->text(), "65535");
+  c.edtTranMin->setText("abc");
+  EXPECT_EQ(c.edtTranMin->text(), "0");
+  c.edtOrgMax->setText("99999999999");
+  EXPECT_EQ(c.edtOrgMax->text(), "65535");
+  c.hide();
+
+  // Confirmed with results, the page takes them; without, it takes nothing.
+  QString offset, scale;
+  c.edtOrgMax->setText("4095");
+  c.edtOrgMin->setText("0");
+  c.edtTranMax->setText("100");
+  c.edtTranMin->setText("0");
+  QTimer::singleShot(0, &c, [&] { c.btnOK->click(); });
+  EXPECT_TRUE(c.Run(offset, scale));
+  EXPECT_EQ(offset, "0");
+  EXPECT_EQ(scale, "40.9500007629395");
+  c.edtOrgMin->setText("4095");
+  QTimer::singleShot(0, &c, [&] { c.btnOK->click(); });
+  offset = scale = "kept";
+  EXPECT_FALSE(c.Run(offset, scale));
+  EXPECT_EQ(offset, "kept");
+}
+
+TEST_F(Pages, TheAboutBoxOpensItsLinkWithThePlatformsHandler)
+{
+  LinkCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
+  W->ShowAbout();
+  TFormAbout* about = W->FormAbout;
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->lblLink->text(), Text(1107));
+  EXPECT_TRUE(about->lblLink->font().underline());
+  EXPECT_EQ(about->lblLink->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(about->lblLink, Qt::LeftButton);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+  ASSERT_EQ(catcher.Opened.size(), 1);
+  EXPECT_EQ(catcher.Opened[0], QUrl(Text(1107)));
+  EXPECT_TRUE(about->grab().save(QStringLiteral(KESTRAVA_BUILD_DIR "/pages/FormAbout.png")));
+  about->close();
+}
+
+#include "DialogsTest.moc"
