@@ -58,6 +58,15 @@ uint16_t ImageCrc(RtRuntime& rt, uint32_t length)
   return crc;
 }
 
+// The panel settings of the configuration section into words 128..143.
+void LoadConfiguration(RtRuntime& rt, uint32_t section)
+{
+  if (ImageRoom(rt, section) < 36) return;
+  uint8_t config[32];
+  VirtualRead(rt, section + 4, config);
+  for (uint32_t i = 0; i < 16; ++i) SetWord(rt, rtWordBright + i, GetU16(config + 2 * i));
+}
+
 void LoadAlarms(RtRuntime& rt, uint32_t table)
 {
   RtAlarms& a = rt.Alarms;
@@ -205,14 +214,13 @@ int32_t VerifyImage(RtRuntime& rt, int32_t reason)
   if (first) ShowScene(rt, first, false);
   rt.HistoryCount = 0;
   CommLoadDevices(rt, h.Devices);
-  if (ImageRoom(rt, h.Configuration) >= 36) {
-    uint8_t config[32];
-    VirtualRead(rt, h.Configuration + 4, config);
-    for (uint32_t i = 0; i < 16; ++i) SetWord(rt, rtWordBright + i, GetU16(config + 2 * i));
-  }
+  LoadConfiguration(rt, h.Configuration);
   LoadAlarms(rt, h.Alarms);
 
   RetainedLoad(rt, reason == 16);
+  // Erasing the retained registers must not leave the panel settings at 0
+  // (a dark screen): they come from the configuration again.
+  if (reason == 16) LoadConfiguration(rt, h.Configuration);
 
   rt.SaverCountdown = Word(rt, rtWordBackLightTime);
   SetWord(rt, rtWordSaverLeft, static_cast<uint16_t>(rt.SaverCountdown));
