@@ -3,25 +3,13 @@
 #include <algorithm>
 
 #include "base/FrameBuffer.h"
+#include "runtime/Pixels.h"
 #include "runtime/Runtime.h"
 
 namespace {
 
 constexpr int32_t kMaxSide = 4096;
 constexpr int64_t kMaxFrameBytes = int64_t(4) << 20;
-
-// Byte and bit of a pixel inside the frame buffer.
-inline size_t PixelByte(const RtDisplay& d, int32_t x, int32_t y, uint8_t& mask)
-{
-  if (d.Format == 8) {
-    mask = static_cast<uint8_t>(1u << (x & 7));
-    return static_cast<size_t>(y) * d.Stride + (x >> 3);
-  }
-  mask = static_cast<uint8_t>(1u << (y & 7));
-  return static_cast<size_t>(y >> 3) * d.Stride + x;
-}
-
-inline bool Drawable(const RtDisplay& d) { return d.Bits == 1 && !d.Frame.empty(); }
 
 // The rectangle, normalised and cut to the clip; false when nothing is left.
 bool Clip(const RtDisplay& d, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2)
@@ -96,9 +84,7 @@ void PutPixel(RtRuntime& rt, int32_t x, int32_t y, uint32_t on)
 {
   RtDisplay& d = rt.Display;
   if (!Drawable(d) || x < d.ClipLeft || x > d.ClipRight || y < d.ClipTop || y > d.ClipBottom) return;
-  uint8_t mask;
-  uint8_t& b = d.Frame[PixelByte(d, x, y, mask)];
-  b = on ? static_cast<uint8_t>(b | mask) : static_cast<uint8_t>(b & ~mask);
+  Plot(d, x, y, on != 0);
 }
 
 bool GetPixel(const RtRuntime& rt, int32_t x, int32_t y)
@@ -106,19 +92,36 @@ bool GetPixel(const RtRuntime& rt, int32_t x, int32_t y)
   const RtDisplay& d = rt.Display;
   if (!Drawable(d) || x < 0 || y < 0 || x >= d.Width || y >= d.Height) return false;
   uint8_t mask;
-  return d.Frame[PixelByte(d, x, y, mask)] & mask;
+  return *PixelAt(const_cast<RtDisplay&>(d), x, y, mask) & mask;
 }
 
 void FillRect(RtRuntime& rt, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t on)
 {
   RtDisplay& d = rt.Display;
   if (!Drawable(d) || !Clip(d, x1, y1, x2, y2)) return;
-  for (int32_t y = y1; y <= y2; ++y)
-    for (int32_t x = x1; x <= x2; ++x) {
-      uint8_t mask;
-      uint8_t& b = d.Frame[PixelByte(d, x, y, mask)];
-      b = on ? static_cast<uint8_t>(b | mask) : static_cast<uint8_t>(b & ~mask);
+  if (d.Format == 8) {
+    // Whole bytes of a row at once, the partial ones at its ends by mask.
+    for (int32_t y = y1; y <= y2; ++y) {
+      uint8_t* row = d.Frame.data() + static_cast<size_t>(y) * static_cast<size_t>(d.Stride);
+      for (int32_t x = x1; x <= x2;) {
+        if ((x & 7) == 0 && x + 7 <= x2) {
+          row[x >> 3] = on ? 0xFF : 0x00;
+          x += 8;
+          continue;
+        }
+        Plot(d, x, y, on != 0);
+        ++x;
+      }
     }
+    return;
+  }
+  // Pages: one byte per column holds eight rows.
+  for (int32_t page = y1 >> 3; page <= y2 >> 3; ++page) {
+    const int32_t from = std::max(y1, page * 8) & 7, to = std::min(y2, page * 8 + 7) & 7;
+    const uint8_t mask = static_cast<uint8_t>((0xFF << from) & (0xFF >> (7 - to)));
+    uint8_t* bytes = d.Frame.data() + static_cast<size_t>(page) * static_cast<size_t>(d.Stride);
+    for (int32_t x = x1; x <= x2; ++x) bytes[x] = on ? static_cast<uint8_t>(bytes[x] | mask) : static_cast<uint8_t>(bytes[x] & ~mask);
+  }
 }
 
 void XorRect(RtRuntime& rt, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
@@ -128,7 +131,7 @@ void XorRect(RtRuntime& rt, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
   for (int32_t y = y1; y <= y2; ++y)
     for (int32_t x = x1; x <= x2; ++x) {
       uint8_t mask;
-      d.Frame[PixelByte(d, x, y, mask)] ^= mask;
+      *PixelAt(d, x, y, mask) ^= mask;
     }
 }
 

@@ -98,6 +98,11 @@ void RtHost::SetContrast(int32_t level) { Contrast = std::clamp(level, 0, 100); 
 
 void RtHost::MemoryRead(uint32_t address, std::span<uint8_t> out)
 {
+  // Most reads lie inside the image.
+  if (uint64_t(address) + out.size() <= Rom.size()) {
+    std::copy_n(Rom.begin() + address, out.size(), out.begin());
+    return;
+  }
   std::fill(out.begin(), out.end(), 0xFF);
   Overlay(address, out, 0, Rom);
   Overlay(address, out, kRtFlashA, FlashSectors);

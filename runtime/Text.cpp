@@ -4,6 +4,7 @@
 // what the image holds; drawing walks only the visible pixels.
 #include <algorithm>
 
+#include "runtime/Pixels.h"
 #include "runtime/Reader.h"
 #include "runtime/Runtime.h"
 
@@ -53,18 +54,29 @@ bool Pixel(RtReader& r, const RtGlyph& g, int32_t x, int32_t y)
   return (r.U32(g.Bits + static_cast<uint32_t>(k / 32) * 4) >> (31 - k % 32)) & 1;
 }
 
-// Draws one glyph with its top-left corner at (x, y), inside the box.
-void DrawGlyph(RtRuntime& rt, RtReader& r, const RtGlyph& g, int64_t x, int64_t y, int32_t x1, int32_t y1, int32_t x2,
-               int32_t y2, uint32_t colour)
+// Draws one glyph with its top-left corner at (x, y), inside the box. The
+// words of the visible rows are read in one piece into `words`.
+void DrawGlyph(RtRuntime& rt, std::vector<uint8_t>& words, const RtGlyph& g, int64_t x, int64_t y, int32_t x1,
+               int32_t y1, int32_t x2, int32_t y2, uint32_t colour)
 {
-  if (!g.Bits) return;
-  const RtDisplay& d = rt.Display;
+  RtDisplay& d = rt.Display;
+  if (!g.Bits || !Drawable(d)) return;
   const int64_t left = std::max<int64_t>({x, x1, d.ClipLeft}), right = std::min<int64_t>({x + g.Width - 1, x2, d.ClipRight});
   const int64_t top = std::max<int64_t>({y, y1, d.ClipTop}), bottom = std::min<int64_t>({y + g.Height - 1, y2, d.ClipBottom});
-  for (int64_t py = top; py <= bottom; ++py)
-    for (int64_t px = left; px <= right; ++px)
-      if (Pixel(r, g, static_cast<int32_t>(px - x), static_cast<int32_t>(py - y)))
-        PutPixel(rt, static_cast<int32_t>(px), static_cast<int32_t>(py), colour);
+  if (left > right || top > bottom) return;
+  const uint64_t width = static_cast<uint64_t>(g.Width);
+  const uint64_t firstWord = uint64_t(top - y) * width / 32;
+  const uint64_t lastWord = (uint64_t(bottom - y) * width + width - 1) / 32;
+  words.resize(static_cast<size_t>(lastWord - firstWord + 1) * 4);
+  VirtualRead(rt, g.Bits + static_cast<uint32_t>(firstWord * 4), words);
+  for (int64_t py = top; py <= bottom; ++py) {
+    const uint64_t row = uint64_t(py - y) * width - firstWord * 32;
+    for (int64_t px = left; px <= right; ++px) {
+      const uint64_t k = row + uint64_t(px - x);
+      if ((GetU32(words.data() + (k / 32) * 4) >> (31 - k % 32)) & 1)
+        Plot(d, static_cast<int32_t>(px), static_cast<int32_t>(py), colour != 0);
+    }
+  }
 }
 
 int64_t PositiveMod(int64_t a, int64_t m) { return m > 0 ? ((a % m) + m) % m : 0; }
@@ -179,6 +191,7 @@ void DrawText(RtRuntime& rt, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uin
     if ((option & 0x10) && shift > blockWidth + box) rt.JumpCountdown = 1;
   }
 
+  std::vector<uint8_t> words;
   for (const Line& line : lines) {
     int64_t x = x1;
     if (scrolling) x = int64_t(x1) + scrollX;
@@ -187,7 +200,7 @@ void DrawText(RtRuntime& rt, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uin
     for (size_t i = line.First; i < line.End; ++i) {
       const uint16_t code = glyphs[i];
       if (code == 10 || code == 13 || code < font.First) continue;
-      DrawGlyph(rt, r, shapes[i], x, y, x1, y1, x2, y2, colour);
+      DrawGlyph(rt, words, shapes[i], x, y, x1, y1, x2, y2, colour);
       x += shapes[i].Width;
     }
     y += font.Height;
