@@ -33,5 +33,5 @@ private:
   RtRuntime& Rt;
   uint32_t Base = 0;
   bool Loaded = false;
-  std::array<uint8_t, 256> Window{};
+  std::array<uint8_t, 64> Window{};
 };

@@ -3,6 +3,8 @@
 // with their frames. Every size read from the image is checked against
 // what the image holds; drawing walks only the visible pixels.
 #include <algorithm>
+#include <array>
+#include <bit>
 
 #include "runtime/Pixels.h"
 #include "runtime/Reader.h"
@@ -69,12 +71,21 @@ void DrawGlyph(RtRuntime& rt, std::vector<uint8_t>& words, const RtGlyph& g, int
   const uint64_t lastWord = (uint64_t(bottom - y) * width + width - 1) / 32;
   words.resize(static_cast<size_t>(lastWord - firstWord + 1) * 4);
   VirtualRead(rt, g.Bits + static_cast<uint32_t>(firstWord * 4), words);
+  // Row by row, a word of bits at a time: only the set ones cost a step.
   for (int64_t py = top; py <= bottom; ++py) {
     const uint64_t row = uint64_t(py - y) * width - firstWord * 32;
-    for (int64_t px = left; px <= right; ++px) {
-      const uint64_t k = row + uint64_t(px - x);
-      if ((GetU32(words.data() + (k / 32) * 4) >> (31 - k % 32)) & 1)
-        Plot(d, static_cast<int32_t>(px), static_cast<int32_t>(py), colour != 0);
+    uint64_t k = row + uint64_t(left - x);
+    const uint64_t end = row + uint64_t(right - x) + 1;
+    while (k < end) {
+      uint32_t bits = GetU32(words.data() + (k / 32) * 4) << (k % 32);
+      const uint64_t take = std::min<uint64_t>(32 - k % 32, end - k);
+      if (take < 32) bits &= ~0u << (32 - take);
+      while (bits) {
+        const int z = std::countl_zero(bits);
+        Plot(d, static_cast<int32_t>(x + int64_t(k - row) + z), static_cast<int32_t>(py), colour != 0);
+        bits &= ~(0x80000000u >> z);
+      }
+      k += take;
     }
   }
 }
@@ -146,31 +157,37 @@ void DrawText(RtRuntime& rt, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uin
   // Layout: lines of glyphs, wrapped at the box width unless option bit 0.
   const bool wrap = !(option & 1);
   const int64_t limit = int64_t(x2) - x1 + 2;
+  // At most kRtMaxGlyphs glyphs, so at most one line more than that.
   const size_t count = std::min(glyphs.size(), kRtMaxGlyphs);
-  std::vector<Line> lines(1);
-  std::vector<RtGlyph> shapes(count);
+  std::array<Line, kRtMaxGlyphs + 1> lineStore;
+  size_t lineCount = 1;
+  lineStore[0] = Line{};
+  auto newLine = [&](size_t first) { lineStore[lineCount++] = {first, first, 0}; };
+  std::array<RtGlyph, kRtMaxGlyphs> shapes;
   bool afterBreak = false;
   for (size_t i = 0; i < count; ++i) {
     const uint16_t code = glyphs[i];
+    shapes[i] = RtGlyph{};
     if (code == 10) {
       if (!multiLine) break;
-      if (!afterBreak) lines.push_back({i + 1, i + 1, 0});
+      if (!afterBreak) newLine(i + 1);
       afterBreak = false;
       continue;
     }
     if (code == 13 || code < font.First) continue;
     if (!Glyph(rt, r, font, code, shapes[i])) return;  // beyond the font: nothing is drawn
-    Line& line = lines.back();
+    const Line& line = lineStore[lineCount - 1];
     if (wrap && line.End > line.First && line.Width + shapes[i].Width > limit) {
       if (!multiLine) break;
-      lines.push_back({i, i, 0});
+      newLine(i);
       afterBreak = true;
     } else {
       afterBreak = false;
     }
-    lines.back().End = i + 1;
-    lines.back().Width += shapes[i].Width;
+    lineStore[lineCount - 1].End = i + 1;
+    lineStore[lineCount - 1].Width += shapes[i].Width;
   }
+  const std::span<const Line> lines(lineStore.data(), lineCount);
   int64_t blockWidth = 0;
   for (const Line& l : lines) blockWidth = std::max(blockWidth, l.Width);
   const int64_t blockHeight = int64_t(lines.size()) * font.Height;
