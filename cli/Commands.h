@@ -48,3 +48,20 @@ bool CompileToFile(const std::string& path, const std::string& out, std::ostream
 // Every screen of a project as FOLDER/screen-<ID>.png.
 bool RenderAllScenes(const std::string& path, const std::string& folder, bool background, std::ostream& report,
                      std::string& error);
+
+// Runs a project (compiled in memory) or a compiled image as a panel for
+// `For` simulated milliseconds, with keys from a script ("MS:KEY+" and
+// "MS:KEY-" items, or @FILE), writing screens, the state as JSON and the
+// retained-register flash. The result is the exit status: 0 when the image
+// runs, 3 when the panel refuses it (the reason in `error`; screens and
+// state are written all the same), 1 for any other failure.
+struct TZmSimulateOptions {
+  std::string File;
+  uint64_t For = 1000;
+  std::string Keys;
+  std::string Screen;
+  std::vector<std::string> ScreenAt;  // "MS:OUT.png"
+  std::string State;
+  std::string Flash;
+};
+int SimulateCommand(const TZmSimulateOptions& options, std::ostream& out, std::string& error);

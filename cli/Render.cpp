@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/FrameBuffer.h"
 #include "cli/Commands.h"
 #include "devices/Model.h"
 #include "graphics/Bitmap.h"
@@ -38,10 +39,9 @@ static bool RenderOne(TZmHMI& root, TZmScene* scene, const std::string& out, boo
       if (model->ColorFormat == 7) {  // a byte per column of eight rows
         byte = static_cast<size_t>(y / 8) * w + x;
         bit = y % 8;
-      } else {  // rows of pixels, least significant bit first
-        size_t n = static_cast<size_t>(y) * w + x;
-        byte = n / 8;
-        bit = n % 8;
+      } else {  // rows of whole bytes, least significant bit first
+        byte = static_cast<size_t>(y) * static_cast<size_t>(FrameBufferStride(w, 1, 8)) + static_cast<size_t>(x / 8);
+        bit = x % 8;
       }
       if (byte < bits.size() && (bits[byte] >> bit) & 1) dc.SetPixel(x, y, ink);
     }

@@ -90,6 +90,18 @@ static int Main(int argc, char** argv)
   expr->add_option("--controller", exprController, "Controller name or UID (default: the internal controller)");
   expr->add_option("--type", exprType, "Data type of the value (default INT16U)");
 
+  TZmSimulateOptions sim;
+  auto* simulate = app.add_subcommand("simulate", "Run a project or a compiled image as a panel, without a window");
+  simulate->add_option("FILE", sim.File, "Project file (.ksv, compiled first) or panel image")->required();
+  simulate->add_option("--for", sim.For, "Simulated milliseconds to run (default 1000)");
+  simulate->add_option("--keys", sim.Keys,
+                       "Key presses: items MS:KEY+ and MS:KEY- separated by spaces or commas (KEY a key name of the "
+                       "model, any case, or a key index), or @FILE holding them");
+  simulate->add_option("--screen", sim.Screen, "PNG of the display at the end of the run");
+  simulate->add_option("--screen-at", sim.ScreenAt, "MS:OUT.png: PNG of the display at a simulated time (repeatable)");
+  simulate->add_option("--state", sim.State, "JSON of the panel's state at the end of the run");
+  simulate->add_option("--flash", sim.Flash, "File keeping the retained registers' flash across runs");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -149,6 +161,11 @@ static int Main(int argc, char** argv)
   if (*expr) {
     if (!ShowExpression(exprText, exprProtocol, exprController, exprType, std::cout, error)) return Fail(error);
     return 0;
+  }
+  if (*simulate) {
+    const int status = SimulateCommand(sim, std::cout, error);
+    if (status != 0) std::cerr << "kestrava-cli: " << error << "\n";
+    return status;
   }
   if (*ports) {
     for (const std::string& entry : ListPorts({})) std::cout << entry << "\n";

@@ -2,7 +2,7 @@
 #   base < image < graphics < devices < model < compiler
 # each library sees only itself and those before it; runtime/ and link/ see
 # base/ and themselves. No core library includes a program's folder (app,
-# cli, tools, bench, fuzz, tests). Run as
+# cli, tools, bench, fuzz, tests, sim). Run as
 #   cmake -DROOT=<source dir> -P CheckIncludes.cmake
 # and it fails, naming every offending line, when a lower library includes a
 # higher one.
@@ -11,7 +11,7 @@ if(NOT ROOT)
 endif()
 
 set(ranked base image graphics devices model compiler)
-set(programs app cli tools bench fuzz tests)
+set(programs app cli tools bench fuzz tests sim)
 set(folders ${ranked} runtime link ${programs})
 
 set(allowed_base base)

@@ -152,12 +152,12 @@ size_t TZmResFonts::WriteFontRecord(TZmCompiler& compiler, TZmFont* font)
   size_t start = out.Size();
   TZmDC canvas(kCanvas, kCanvas);
   canvas.Text = Rasterizer;
-  std::u32string all;
-  for (size_t i = 0; i < f->Glyphs.size(); ++i) {
-    if (i) all.push_back(',');
-    all += f->Glyphs[i];
-  }
-  out.WriteI32(canvas.MeasureText(StyleFor(font, all), {}).Height);
+  // Every glyph record holds width x line height bits, so the line height
+  // is the height of one line of the font. (The height of all glyph texts
+  // joined would count the lines that the line-feed and carriage-return
+  // glyphs start, and the panel would read every glyph garbled.)
+  const int32_t lineHeight = std::max(0, canvas.MeasureText(StyleFor(font, U""), {}).Height);
+  out.WriteI32(lineHeight);
   out.WriteU32(4);
   out.WriteU32(static_cast<uint32_t>(f->Glyphs.size()));
   size_t slots = out.Size();
@@ -172,10 +172,10 @@ size_t TZmResFonts::WriteFontRecord(TZmCompiler& compiler, TZmFont* font)
     out.WriteI32(size.Width);
     uint32_t word = 0;
     int bits = 0;
-    for (int32_t y = 0; y < size.Height; ++y)
+    for (int32_t y = 0; y < lineHeight; ++y)
       for (int32_t x = 0; x < size.Width; ++x) {
         // Beyond the canvas a glyph is clipped: those pixels stay clear.
-        bool black = x < kCanvas && y < kCanvas && canvas.RawPixel(x, y) == 0;
+        bool black = x < kCanvas && y < kCanvas && y < size.Height && canvas.RawPixel(x, y) == 0;
         if (black) word |= 1u << (31 - bits);
         if (++bits == 32) {
           out.WriteU32(word);

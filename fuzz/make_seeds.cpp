@@ -1,7 +1,8 @@
 // Writes the seed files of the fuzz targets that are made from the demo
 // project rather than kept as they are: the clipboard blocks the editor
-// copies from each demo screen, and the demo with deeply nested records
-// appended (which every program must read within bounds).
+// copies from each demo screen, the demo with deeply nested records
+// appended (which every program must read within bounds), and the panel
+// images of the demo and of every template project.
 //
 //   make_seeds DEMO.ksv CORPUS_DIR
 #include <cstdio>
@@ -11,6 +12,10 @@
 
 #include "base/File.h"
 #include "base/Guard.h"
+#include "base/Language.h"
+#include "compiler/Compiler.h"
+#include "image/Messages.h"
+#include "model/DataRoot.h"
 #include "model/Clipboard.h"
 #include "model/Component.h"
 #include "model/Project.h"
@@ -83,6 +88,31 @@ static int Main(int argc, char** argv)
     ok &= Write(out / target / "demo-6000-nested-groups.ksv", SaveProjectToBytes(*groups));
     ok &= Write(out / target / "demo-10000-nested-objects.ksv", SaveProjectToBytes(*objects));
     ok &= Write(out / target / "demo-bytes-after-the-body.ksv", after);
+  }
+
+  // Panel images: the demo and every template project, compiled.
+  const TZmStart& start = ProgramStart();
+  LoadDataRoot(start.DataRoot, start.Language ? start.Language->LanguageExtension() : std::string());
+  auto image = [&](TZmHMI& root, const std::string& name) {
+    TZmCompileDriver compiler;
+    CompileProject(root, compiler);
+    if (compiler.Messages->HasErrors() || compiler.Output().Empty()) {
+      std::fprintf(stderr, "make_seeds: %s does not compile\n", name.c_str());
+      ok = false;
+      return;
+    }
+    ok &= Write(out / "fuzz_image" / (name + ".img"), compiler.Output().Buffer());
+  };
+  std::unique_ptr<TZmHMI> compiled(NewObject<TZmHMI>());
+  if (!load(*compiled)) return 1;
+  image(*compiled, "demo");
+  for (const std::string& path : ListFiles(start.DataRoot + "/1033", ".ksv")) {
+    std::unique_ptr<TZmHMI> t(NewObject<TZmHMI>());
+    if (!LoadProject(*t, path, error)) {
+      std::fprintf(stderr, "make_seeds: %s: %s\n", path.c_str(), error.c_str());
+      return 1;
+    }
+    image(*t, "template-" + fs::path(path).stem().string());
   }
   return ok ? 0 : 1;
 }

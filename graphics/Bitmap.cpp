@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/FrameBuffer.h"
 #include "image/Context.h"
 #include "graphics/Color.h"
 #include "graphics/DC.h"
@@ -388,12 +389,15 @@ void FromSurface1Bit(TZmMemoryBitmap& bitmap, const TZmDC& surface, const TZmPan
         out.push_back(b);
       }
   } else {
-    const size_t total = static_cast<size_t>(w) * static_cast<size_t>(h);
-    out.assign((total + 7) / 8, 0);
-    size_t n = 0;
+    // Rows of whole bytes, as the panel's frame buffer holds them.
+    const size_t stride = static_cast<size_t>(FrameBufferStride(w, 1, 8));
+    out.assign(stride * static_cast<size_t>(h), 0);
     for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x, ++n)
-        if (on(x, y)) out[n / 8] = static_cast<uint8_t>(out[n / 8] | (1u << (n % 8)));
+      for (int32_t x = 0; x < w; ++x)
+        if (on(x, y)) {
+          uint8_t& b = out[static_cast<size_t>(y) * stride + static_cast<size_t>(x >> 3)];
+          b = static_cast<uint8_t>(b | (1u << (x & 7)));
+        }
   }
   bitmap.Image.Seek(0);
 }

@@ -133,8 +133,8 @@ public:
 
 // Converts a drawn surface into a 1-bit panel background. Formats 7 (page
 // layout: a byte per column of 8 rows, bit 0 the top row) and 8 (row layout:
-// pixels left to right, least significant bit first, no row padding); any
-// other format leaves the store empty. A pixel is set when it shows the
+// pixels left to right, least significant bit first, each row padded to a
+// whole byte); any other format leaves the store empty. A pixel is set when it shows the
 // model's foreground colour (palette entry 1; black without a palette).
 void FromSurface1Bit(TZmMemoryBitmap& bitmap, const TZmDC& surface, const TZmPanelColors& model,
                      int32_t colorOption);

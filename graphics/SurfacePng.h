@@ -9,6 +9,8 @@
 
 class TZmDC;
 
+// 8-bit RGB triples, row by row -> PNG bytes.
+bool EncodeRGBPng(std::span<const uint8_t> rgb, int32_t width, int32_t height, std::vector<uint8_t>& png);
 // RGB565 pixels -> PNG bytes (8-bit RGB, channels widened by replication).
 bool EncodeRGB565Png(std::span<const uint16_t> pixels, int32_t width, int32_t height, std::vector<uint8_t>& png);
 bool SaveSurfacePng(const TZmDC& dc, const std::string& path, std::string& error);

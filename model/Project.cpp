@@ -7,6 +7,7 @@
 #include "base/Crc16.h"
 #include "base/File.h"
 #include "base/Format.h"
+#include "base/FrameBuffer.h"
 #include "base/Texts.h"
 #include "image/Context.h"
 #include "devices/Devices.h"
@@ -114,7 +115,7 @@ void TZmHMI::WriteROM(TZmCompiler& compiler)
   out.PatchU32(h + 44, static_cast<uint32_t>(m->Height()));
   out.PatchU32(h + 48, static_cast<uint32_t>(m->ColorBit));
   out.PatchU32(h + 52, static_cast<uint32_t>(m->ColorFormat));
-  out.PatchU32(h + 60, static_cast<uint32_t>(int64_t(m->Width()) * m->Height() * m->ColorBit / 8));
+  out.PatchU32(h + 60, static_cast<uint32_t>(FrameBufferBytes(m->Width(), m->Height(), m->ColorBit, m->ColorFormat)));
   // The first 32 bytes are noise the panel ignores; the checksums cover them.
   uint32_t x = compiler.RandomSeed ? compiler.RandomSeed : 1;
   for (size_t i = 0; i < 32; ++i) {

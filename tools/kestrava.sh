@@ -48,12 +48,14 @@ case "$job" in
     if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$builddir/kestrava" ]; then
       "$builddir/kestrava" "$demo"
     else
-      # Headless: the project summary, its compiled image and every screen as PNG.
+      # Headless: the project summary, its compiled image, every screen as
+      # PNG, and two seconds of the simulated panel running the image.
       out="$builddir/out"
       mkdir -p "$out"
       "$builddir/kestrava-cli" info "$demo"
       "$builddir/kestrava-cli" compile "$demo" -o "$out/demo.img"
       "$builddir/kestrava-cli" render "$demo" --all -o "$out"
+      "$builddir/kestrava-cli" simulate "$out/demo.img" --for 2000 --screen "$out/panel.png" --state "$out/panel.json"
     fi
     ;;
   test)

@@ -317,9 +317,9 @@ TEST(Bitmap, FromSurface1BitInBothLayouts)
   model.ColorBit = 1;
   model.Palette = {0xFFFFFF, 0x000000};
   TZmMemoryBitmap m;
-  model.ColorFormat = 8;  // row layout: 30 bits, least significant first
+  model.ColorFormat = 8;  // row layout: rows of two whole bytes, least significant bit first
   FromSurface1Bit(m, dc, model, 0);
-  EXPECT_EQ(m.Image.Buffer(), (std::vector<uint8_t>{0x01, 0x0A, 0x10, 0x20}));
+  EXPECT_EQ(m.Image.Buffer(), (std::vector<uint8_t>{0x01, 0x02, 0x02, 0x00, 0x01, 0x02}));
   model.ColorFormat = 7;  // page layout: one byte per column, bit 0 the top row
   FromSurface1Bit(m, dc, model, 0);
   EXPECT_EQ(m.Image.Buffer(), (std::vector<uint8_t>{0x05, 0x02, 0, 0, 0, 0, 0, 0, 0, 0x05}));
@@ -331,10 +331,10 @@ TEST(Bitmap, FromSurface1BitInBothLayouts)
   model.ColorFormat = 8;
   model.Palette.clear();
   FromSurface1Bit(m, dc, model, 0);
-  EXPECT_EQ(m.Image.Buffer(), (std::vector<uint8_t>{0x01, 0x0A, 0x10, 0x20}));
+  EXPECT_EQ(m.Image.Buffer(), (std::vector<uint8_t>{0x01, 0x02, 0x02, 0x00, 0x01, 0x02}));
   model.Palette = {0xFFFFFF, 0x070307};
   FromSurface1Bit(m, dc, model, 0);
-  EXPECT_EQ(m.Image.Buffer(), (std::vector<uint8_t>{0x01, 0x0A, 0x10, 0x20}));
+  EXPECT_EQ(m.Image.Buffer(), (std::vector<uint8_t>{0x01, 0x02, 0x02, 0x00, 0x01, 0x02}));
 
   // The scene's colour option picks the foreground in the row layout only.
   TZmDC red(9, 9);
@@ -344,10 +344,10 @@ TEST(Bitmap, FromSurface1BitInBothLayouts)
   model.SceneOption = 1;
   model.Palette = {0xFFFFFF, 0x000000, 0x0000FF, 0xFF0000};
   FromSurface1Bit(m, red, model, 2);
-  ASSERT_EQ(m.Image.Size(), 11u);
+  ASSERT_EQ(m.Image.Size(), 18u);  // nine rows of two bytes
   EXPECT_EQ(m.Image.Buffer()[0], 0x01);
-  EXPECT_EQ(m.Image.Buffer()[9], 0x01);  // pixel 72, the last one
-  EXPECT_EQ(m.Image.Buffer()[10], 0x00);
+  EXPECT_EQ(m.Image.Buffer()[16], 0x01);  // (0, 8): the last row
+  EXPECT_EQ(m.Image.Buffer()[17], 0x00);
   model.ColorFormat = 7;
   FromSurface1Bit(m, red, model, 2);  // option ignored: black is the foreground
   ASSERT_EQ(m.Image.Size(), 18u);
