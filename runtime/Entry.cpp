@@ -77,13 +77,11 @@ void Commit(RtRuntime& rt)
 {
   RtEntry& e = rt.Input.Entry;
   int64_t value;
-  if (!ParseEntry(e.View(), e.Kind & 0xFF, e.Decimals, DecimalChar(rt), value)) {
-    Message(rt, e.Password ? rtSceneWrongPassword : rtSceneInvalid);
-    return;
-  }
+  const bool number = ParseEntry(e.View(), e.Kind & 0xFF, e.Decimals, DecimalChar(rt), value);
   if (e.Password) {
+    // A password that is no number is as wrong as a different one.
     const uint32_t expected = static_cast<uint32_t>(BindingValue(rt, e.PasswordBinding));
-    if (static_cast<uint32_t>(value) != expected) {
+    if (!number || static_cast<uint32_t>(value) != expected) {
       if (FindScene(rt, rtSceneWrongPassword)) Message(rt, rtSceneWrongPassword);
       else CloseEntry(rt);
       return;
@@ -96,7 +94,8 @@ void Commit(RtRuntime& rt)
     GotoScene(rt, rtSceneAccepted, kRtMessageTicks);
     return;
   }
-  if (const int32_t refused = CommitEntry(rt, value)) Message(rt, refused);
+  if (!number) Message(rt, rtSceneInvalid);
+  else if (const int32_t refused = CommitEntry(rt, value)) Message(rt, refused);
   else CloseEntry(rt);
 }
 

@@ -331,3 +331,243 @@ TEST_F(Keys, EachSystemKeyType)
   sim->Run(200);
   EXPECT_EQ(W(31), 1);
 }
+
+TEST_F(Keys, EnteredValuesThroughOffsetScaleAndDataType)
+{
+  struct Entry {
+    const char* Scale;
+    int32_t Offset;
+    uint32_t DataType;
+    uint32_t Format;  // display kind
+    int32_t Decimals;
+    const char* Address;
+  };
+  // One entry per row, in focus order.
+  const Entry entries[] = {
+      {"0.1", 0, 3, 0, 1, "LW50"},    // 0: tenths become whole units
+      {"1e9", 0, 3, 0, 0, "LW51"},    // 1: far beyond 16 bits
+      {"2", 100, 3, 0, 0, "LW52"},    // 2: offset and scale
+      {"1.0", 0, 4, 0, 0, "LW53"},    // 3: unsigned 16 bits, no limits
+      {"1.0", 0, 0, 0, 0, "LW54"},    // 4: a bit
+      {"1.0", 0, 6, 2, 1, "LD56"},    // 5: a float in an unsigned 32-bit register
+      {"1e38", 0, 6, 2, 0, "LD58"},   // 6: a float too large for 32 bits
+      {"1e30", 0, 5, 0, 0, "LD60"},   // 7: signed 32 bits
+  };
+  TZmScene* s = AddScene(1);
+  int32_t top = 0;
+  for (const Entry& e : entries) {
+    auto* o = Add<TZmEditNum>(s, 10, top, 80, top + 14);
+    o->WriteValue->DataType = e.DataType;
+    o->WriteValue->ReadValue->Expression = e.Address;
+    o->WriteValue->WriteValue->Expression = e.Address;
+    o->ValueScaleString = e.Scale;
+    o->ValueOffset = e.Offset;
+    o->DisplayNumInf->Option = e.Format;
+    o->DisplayNumInf->FloatWidth = e.Decimals;
+    SetText(o->MultiTexts, "");
+    top += 15;
+  }
+  AddSystemScenes(*root, *model);
+  const std::vector<uint8_t> image = Compile();
+  struct Case {
+    int32_t Entry;
+    const char* Typed;
+    int32_t Scene;  // 1: written
+    uint32_t Word;
+    int32_t Value;
+  };
+  auto floatBits = [](float f) { return static_cast<int32_t>(std::bit_cast<uint32_t>(f)); };
+  const Case cases[] = {
+      {0, "4 2 . 5", 1, 50, 43},  // 425 x 0.1, halves away from zero
+      {0, "- 4 2 . 5", 1, 50, -43},
+      {0, "- 2 . 7", 1, 50, -3},  // not -2: rounded, not cut toward zero
+      {1, "4 0", 244, 51, 0},     // 4e10 never becomes an integer
+      {1, "- 4 0", 243, 51, 0},
+      {1, "0", 1, 51, 0},
+      {2, "1 0", 1, 52, 120},
+      {3, "6 5 5 3 5", 1, 53, -1},  // 65535 as a signed word
+      {3, "6 5 5 3 6", 244, 53, 0},
+      {3, "- 1", 243, 53, 0},
+      {4, "1", 1, 54, 1},
+      {4, "2", 244, 54, 0},
+      {5, "2 . 5", 1, 56, floatBits(2.5f)},
+      {6, "1 0", 244, 58, 0},  // 1e39 is no float
+      {6, "- 1 0", 243, 58, 0},
+      {7, "5", 244, 60, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("entry " + std::to_string(c.Entry) + ": " + c.Typed);
+    std::string focus;
+    for (int32_t i = 0; i <= c.Entry; ++i) focus += ". ";
+    Play(image, focus + "Enter " + c.Typed + " Enter");
+    EXPECT_EQ(rt().SceneNumber, c.Scene);
+    const uint32_t at = 2 * c.Word;
+    const int32_t value = entries[c.Entry].Address[1] == 'D'
+                              ? static_cast<int32_t>(GetU32(rt().Registers.data() + at))
+                              : static_cast<int16_t>(GetU16(rt().Registers.data() + at));
+    EXPECT_EQ(value, c.Value);
+  }
+  // The float entry opens with what it shows: the value entered before.
+  Play(image, ". . . . . . Enter 2 . 5 Enter Enter");
+  EXPECT_EQ(Typed(), "2.5");
+}
+
+TEST_F(Keys, HexadecimalKeypadLettersAndTheEntryWords)
+{
+  TZmScene* s = AddScene(1);
+  auto* o = Entry(s, 10, 10);
+  o->WriteValue->MaxValue->Expression = "";
+  o->WriteValue->DataType = 4;
+  o->DisplayNumInf->Option = 1;
+  o->DisplayNumInf->FloatWidth = 0;
+  AddSystemScenes(*root, *model);
+  const std::vector<uint8_t> image = Compile();
+  Play(image, ". Enter F1 1 6");
+  EXPECT_EQ(rt().SceneNumber, rtSceneHexadecimal);
+  EXPECT_EQ(Typed(), "AF");
+  // The keypad scene reads what is typed and the sub-mode from the words.
+  EXPECT_EQ(Word(rt(), rtWordEntry), 'A' | 'F' << 8);
+  EXPECT_EQ(Word(rt(), rtWordEntry + 1), 0);
+  EXPECT_EQ(Word(rt(), rtWordEntryCount), 2);
+  EXPECT_EQ(Word(rt(), rtWordEntryMode), 1);
+  Play(image, ". Enter F1 1 6 F1 2 Enter");
+  EXPECT_EQ(rt().SceneNumber, 1);
+  EXPECT_EQ(W(20), 0xAF2);
+  EXPECT_EQ(Word(rt(), rtWordEntryCount), 0);
+  // Without a hexadecimal keypad the numeric one stands in.
+  NewProject(kModel240);
+  Entry(AddScene(1), 10, 10)->DisplayNumInf->Option = 1;
+  AddSystemScenes(*root, *model);
+  root->SceneGroups->FindScene(rtSceneHexadecimal)->ID = 236;
+  Play(Compile(), ". Enter");
+  EXPECT_EQ(rt().SceneNumber, rtSceneNumeric);
+}
+
+TEST_F(Keys, PasswordsStayHiddenAndAWrongOneWithoutItsSceneGoesBack)
+{
+  TZmScene* s = AddScene(1);
+  auto* p = Add<TZmButtonPwdPage>(s, 10, 10, 60, 30);
+  p->Page = 2;
+  p->Password->ReadValue->Expression = "77";
+  AddScene(2);
+  AddSystemScenes(*root, *model);
+  root->SceneGroups->FindScene(rtSceneWrongPassword)->ID = 250;
+  const std::vector<uint8_t> image = Compile();
+  Play(image, ". Enter 7 1");
+  EXPECT_EQ(rt().SceneNumber, rtScenePassword);
+  EXPECT_EQ(Word(rt(), rtWordEntry), '*' | '*' << 8);
+  EXPECT_NE(sim->StateJson().find("\"text\": \"**\""), std::string::npos);
+  Play(image, ". Enter 7 1 Enter");
+  EXPECT_EQ(rt().SceneNumber, 1);
+  EXPECT_EQ(rt().Input.EditedObject, 0u);
+  // A password that is no number is wrong, not invalid.
+  Play(image, ". Enter Enter");
+  EXPECT_EQ(rt().SceneNumber, 1);
+  Play(image, ". Enter 7 7 Enter ~1700");
+  EXPECT_EQ(rt().SceneNumber, 2);
+}
+
+TEST_F(Keys, WithoutKeypadScenesTheEntryIsTypedInPlace)
+{
+  TZmScene* s = AddScene(1);
+  NoBevel(Entry(s, 10, 10));
+  const std::vector<uint8_t> image = Compile();
+  Play(image, ". Enter 4 2");
+  EXPECT_EQ(rt().SceneNumber, 1);
+  EXPECT_EQ(Typed(), "42");
+  Repaint();
+  const int32_t typed = SetPixels(11, 11, 69, 29);
+  Play(image, ". Enter 4 2 Enter");
+  EXPECT_EQ(W(20), 4200);
+  EXPECT_EQ(rt().Input.EditedObject, 0u);
+  Repaint();
+  EXPECT_NE(SetPixels(11, 11, 69, 29), typed);  // "42.00" now, not "42"
+  // A refused value leaves the entry open where it is.
+  Play(image, ". Enter 9 9 Enter");
+  EXPECT_EQ(rt().SceneNumber, 1);
+  EXPECT_EQ(W(20), 0);
+  EXPECT_NE(rt().Input.EditedObject, 0u);
+}
+
+TEST_F(Keys, RepeatsStatesFunctionsAndTheScreenSaver)
+{
+  TZmScene* s = AddScene(1);
+  auto* step = Add<TZmButtonSetValue>(s, 10, 10, 60, 30);
+  step->Type = 2;
+  step->WriteValue->ReadValue->Expression = "1";
+  step->WriteValue->WriteValue->Expression = "LW41";
+  auto* states = Add<TZmMutilStatus>(s, 70, 10, 120, 30);
+  states->WriteValue->ReadValue->Expression = "LW42";
+  states->WriteValue->WriteValue->Expression = "LW42";
+  for (const char* v : {"0", "1", "2"}) states->StatusInfs->Add()->CmpValue->ReadValue->Expression = v;
+  auto* dark = Add<TZmButtonFun>(s, 130, 10, 180, 30);
+  dark->Type = 3;
+  Bind(s, 0, 1)->ONWriteValue->WriteValue->Expression = "LW43.0";
+  root->Configuration->BackLightTime = 8;  // the saver starts after 7 s
+  const std::vector<uint8_t> image = Compile();
+
+  // A step button repeats while enter is held: after a second, every 200 ms.
+  Play(image, ". Enter");
+  EXPECT_EQ(W(41), 1);
+  Play(image, ". Enter*2050");
+  EXPECT_EQ(W(41), 1 + 1 + (2050 - 50 - 1000) / 200);
+  // A multi-state object steps through its states and around.
+  Play(image, ". . Enter Enter Enter Enter");
+  EXPECT_EQ(W(42), 1);
+  // Backlight off: dark until a key, which does nothing else.
+  Play(image, ". . . Enter ~1500");
+  EXPECT_EQ(sim->Host.Backlight, 0);
+  Play(image, ". . . Enter ~1500 1 ~1500");
+  EXPECT_EQ(sim->Host.Backlight, 100);
+  EXPECT_EQ(W(43), 0);
+  Play(image, ". . . Enter ~1500 1 1");
+  EXPECT_EQ(W(43), 1);
+
+  // The screen saver ends on a key that is otherwise ignored.
+  Play(image, "~8500");
+  EXPECT_TRUE(rt().Status & rtSaverActive);
+  EXPECT_EQ(sim->Host.Backlight, 0);  // the configuration's saver brightness
+  Play(image, "~8500 1");
+  EXPECT_FALSE(rt().Status & rtSaverActive);
+  EXPECT_EQ(W(43), 0);
+  Play(image, "~8500 1 1");
+  EXPECT_EQ(W(43), 1);
+}
+
+TEST_F(Keys, TheTemplatesSystemScenesWorkOnEveryModel)
+{
+  for (const char* name : {"KP192", "KP240", "KP320"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    ASSERT_TRUE(LoadProject(*root, std::string(KESTRAVA_BUILD_DIR) + "/data/1033/" + name + ".ksv", error)) << error;
+    for (int32_t id : SystemSceneIDs()) EXPECT_NE(root->SceneGroups->FindScene(id), nullptr) << id;
+    const std::vector<uint8_t> image = Compile();
+    // Every system scene draws something of its own.
+    Play(image, "~100");
+    for (int32_t id : SystemSceneIDs()) {
+      GotoScene(rt(), id, 0);
+      Repaint();
+      EXPECT_GT(SetPixels(0, 0, rt().Display.Width - 1, rt().Display.Height - 1), 100) << id;
+    }
+    // The setup scene: the brightness entered on the numeric keypad.
+    Play(image, "Back*3500 . Enter 5 0");
+    EXPECT_EQ(rt().SceneNumber, rtSceneNumeric);
+    const int32_t w = rt().Display.Width, h = rt().Display.Height;
+    Repaint();
+    const int32_t typed = SetPixels(0, 0, w - 1, h - 1);
+    Play(image, "Back*3500 . Enter");
+    Repaint();
+    EXPECT_NE(SetPixels(0, 0, w - 1, h - 1), typed);  // the keypad shows what is typed
+    Play(image, "Back*3500 . Enter 5 0 Enter ~1000");
+    EXPECT_EQ(rt().SceneNumber, rtSceneSetup);
+    EXPECT_EQ(Word(rt(), rtWordBright), 50);
+    EXPECT_EQ(sim->Host.Backlight, 50);
+    // Key clicks off, then out through the exit button.
+    Play(image, "Back*3500 . . . . Enter . Enter");
+    EXPECT_EQ(Word(rt(), rtWordSoundOption) & 1, 1);
+    EXPECT_EQ(rt().SceneNumber, 1);
+    // The screen keys do not page through the system scenes.
+    Play(image, "Back*3500 F1 F2");
+    EXPECT_EQ(rt().SceneNumber, rtSceneSetup);
+  }
+}
