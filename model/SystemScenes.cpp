@@ -197,31 +197,37 @@ void Setup(TZmSceneGroup* g, const TZmModel& m, const TLayout& l)
 {
   const std::string title = GetText(9101);
   TZmScene* s = NewScene(g, 224, title);
-  TitleBar(s, l, title);
+  // The focus frame covers three pixels on each side: a small screen gives
+  // its four rows all its height and goes without the title bar.
+  const int32_t row = l.Small ? l.H / 4 : l.Row, gap = l.Small ? 0 : l.Margin;
+  int32_t y = 0;
+  if (!l.Small) {
+    TitleBar(s, l, title);
+    y = l.Title + l.Margin;
+  }
   const int32_t split = l.W / 2, fieldRight = l.W * 3 / 4;
-  int32_t y = l.Title + (l.Small ? 1 : l.Margin);
   struct TSetting {
     int Text;
     const char* Address;
     const char* Max;
   };
-  for (const TSetting& row : {TSetting{9102, "LW128", "100"}, {9103, "LW129", "100"}, {9104, "LW130", "65535"}}) {
-    Label(s, {l.Margin, y, split - 1, y + l.Row - 1}, GetText(row.Text), l.Font, 3);
+  for (const TSetting& setting : {TSetting{9102, "LW128", "100"}, {9103, "LW129", "100"}, {9104, "LW130", "65535"}}) {
+    Label(s, {l.Margin, y, split - 1, y + row - 1}, GetText(setting.Text), l.Font, 3);
     auto* entry = CreateComponent<TZmEditNum>(s->ComponentGroup);
-    Boxed(s, entry, {split, y, fieldRight, y + l.Row - 1});
+    Boxed(s, entry, {split, y, fieldRight, y + row - 1});
     entry->WriteValue->DataType = 4;  // INT16U
-    entry->WriteValue->ReadValue->Expression = row.Address;
-    entry->WriteValue->WriteValue->Expression = row.Address;
+    entry->WriteValue->ReadValue->Expression = setting.Address;
+    entry->WriteValue->WriteValue->Expression = setting.Address;
     entry->WriteValue->MinValue->Expression = "0";
-    entry->WriteValue->MaxValue->Expression = row.Max;
+    entry->WriteValue->MaxValue->Expression = setting.Max;
     entry->DisplayNumInf->IntWidth = 5;
-    Text(entry->MultiTexts, "", l.Font, 5);
-    y += l.Row + (l.Small ? 0 : l.Margin);
+    Text(entry->MultiTexts, "", l.Font, 4);
+    y += row + gap;
   }
   // Key clicks: bit 0 of the sound option silences them.
-  Label(s, {l.Margin, y, split - 1, y + l.Row - 1}, GetText(9105), l.Font, 3);
+  Label(s, {l.Margin, y, split - 1, y + row - 1}, GetText(9105), l.Font, 3);
   auto* clicks = CreateComponent<TZmMutilStatus>(s->ComponentGroup);
-  Boxed(s, clicks, {split, y, fieldRight, y + l.Row - 1});
+  Boxed(s, clicks, {split, y, fieldRight, y + row - 1});
   clicks->WriteValue->DataType = 0;
   clicks->WriteValue->ReadValue->Expression = "LW134.0";
   clicks->WriteValue->WriteValue->Expression = "LW134.0";
@@ -230,10 +236,10 @@ void Setup(TZmSceneGroup* g, const TZmModel& m, const TLayout& l)
 
   // The way out: back does not leave a system scene.
   auto* exit = CreateComponent<TZmButtonFun>(s->ComponentGroup);
-  Boxed(s, exit, {fieldRight + l.Margin + 1, y, l.W - 1 - l.Margin, y + l.Row - 1});
+  Boxed(s, exit, {fieldRight + l.Margin + 1, y, l.W - 1 - l.Margin, y + row - 1});
   exit->Type = 1;
   State(exit->StatusInfs, GetText(9108), "", l.Font, false);
-  y += l.Row + l.Margin;
+  y += row + l.Margin;
   // The screen keys would page through the system scenes: they stay quiet.
   for (int32_t function : {1280, 1536})
     if (const TZmModelKey* key = m.FindKeyByFunction(function)) {
