@@ -8,6 +8,7 @@
 #include "devices/Bindings.h"
 #include "devices/Model.h"
 #include "graphics/Bevel.h"
+#include "graphics/FontRaster.h"
 #include "graphics/Pen.h"
 #include "graphics/Text.h"
 #include "model/Buttons.h"
@@ -121,7 +122,9 @@ void State(TZmStatusInfs* list, const std::string& text, const char* value, int3
   TZmStatusInf* s = list->Add();
   s->Brush->StyleIndex = inverse ? 1 : 0;
   s->Brush->Color = 1;
-  Text(s->MultiTexts, text, size, 4, inverse ? 0 : 1);
+  Text(s->MultiTexts, text, size, 4);
+  // A state's brush stays in the editor; the panel fills behind inverse text.
+  if (inverse) s->MultiTexts->First()->Option |= 0x8000;
   s->NumberCmp = 0;
   s->CmpValue->ReadValue->Expression = value;
 }
@@ -165,7 +168,10 @@ void Keypad(TZmSceneGroup* g, const TZmModel& m, const TLayout& l, int32_t id)
   if (password) help.push_back(GetText(9115));
   else if (hex) help.push_back(SafeFormat(GetText(9113), {Caption(m, kKeyPoint)}));
   else help.push_back(SafeFormat(GetText(9114), {Caption(m, kKeyMinus), Caption(m, kKeyPoint)}));
-  if (hex) help.push_back(SafeFormat(GetText(9118), {Caption(m, 14)}));
+  // The letters sub-mode key: the one that pages back elsewhere (F1).
+  const TZmModelKey* letters = m.FindKeyByFunction(1280);
+  const int32_t lettersKey = letters ? letters->Code : 14;
+  if (hex) help.push_back(SafeFormat(GetText(9118), {Caption(m, lettersKey)}));
   help.push_back(SafeFormat(GetText(9116), {Caption(m, kKeyBack)}));
   help.push_back(SafeFormat(GetText(9117), {Caption(m, kKeyEnter)}));
   // Three lines fill a small screen: the last two share one.
@@ -173,17 +179,19 @@ void Keypad(TZmSceneGroup* g, const TZmModel& m, const TLayout& l, int32_t id)
     help[help.size() - 2] += ", " + help.back();
     help.pop_back();
   }
-  std::string lines;
-  for (const std::string& h : help) lines += (lines.empty() ? "" : "\n") + h;
+  // A label per line: the panel draws at most 64 characters of a text.
   const int32_t below = top + l.Box + l.Margin;
   const int32_t lampWidth = hex ? (l.Small ? 28 : 40) : 0;
-  Label(s, {l.Margin, below, l.W - 1 - l.Margin - lampWidth, l.H - 1}, lines, l.Font, 0);
+  const int32_t step = (FontPixelSize(l.Font) * 5 + 3) / 4;
+  for (size_t i = 0; i < help.size(); ++i) {
+    const int32_t y = below + static_cast<int32_t>(i) * step;
+    Label(s, {l.Margin, y, l.W - 1 - l.Margin - lampWidth, std::min(y + step - 1, l.H - 1)}, help[i], l.Font, 0);
+  }
 
   if (hex) {
     // The letters sub-mode: F1 switches it, the digit keys 1 to 6 then
     // type A to F, and a lamp shows it.
-    const TZmModelKey* f1 = m.FindKeyByFunction(1280);
-    KeyCode(s, f1 ? f1->Code : 14, kSubModeLetters, 0);
+    KeyCode(s, lettersKey, kSubModeLetters, 0);
     for (int32_t i = 0; i < 6; ++i)
       KeyCode(s, kDigitKeys[i], static_cast<uint32_t>('1' + i), static_cast<uint32_t>('A' + i));
     auto* lamp = CreateComponent<TZmLamp>(s->ComponentGroup);

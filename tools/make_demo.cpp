@@ -146,7 +146,8 @@ static int Main(int argc, char** argv)
     s->Brush->StyleIndex = fill;
     s->Brush->Color = 1;
     label(s->MultiTexts, text);
-    s->MultiTexts->First()->Color = fill ? 0 : 1;
+    // The brush fills in the editor only: the panel fills behind inverse text.
+    if (fill) s->MultiTexts->First()->Option |= 0x8000;
     s->NumberCmp = cmp;
     s->CmpValue->ReadValue->Expression = value;
   };

@@ -430,6 +430,13 @@ TEST_F(Keys, HexadecimalKeypadLettersAndTheEntryWords)
   EXPECT_EQ(Word(rt(), rtWordEntry + 1), 0);
   EXPECT_EQ(Word(rt(), rtWordEntryCount), 2);
   EXPECT_EQ(Word(rt(), rtWordEntryMode), 1);
+  // Its lamp says the digit keys type letters (and is dark otherwise).
+  Repaint();
+  EXPECT_GT(SetPixels(196, 48, 235, 65), 50);
+  Play(image, ". Enter F1 1 F1");
+  Repaint();
+  EXPECT_EQ(SetPixels(196, 48, 235, 65), 0);
+  EXPECT_EQ(Typed(), "A");
   Play(image, ". Enter F1 1 6 F1 2 Enter");
   EXPECT_EQ(rt().SceneNumber, 1);
   EXPECT_EQ(W(20), 0xAF2);
