@@ -9,7 +9,11 @@ Prints "ready" once it listens. Run with Debian's python3 (pymodbus 3).
 import argparse
 import asyncio
 import logging
+import os
 import sys
+
+import serial
+import termios
 
 from pymodbus.datastore import (ModbusSequentialDataBlock, ModbusServerContext,
                                 ModbusSlaveContext)
@@ -65,9 +69,18 @@ async def main():
                                co=co_block, hr=hr_block,
                                ir=ModbusSequentialDataBlock(0, list(hr)))
     context = ModbusServerContext(slaves={a.unit: slave}, single=False)
+    # A pseudo-terminal (socat) refuses parity; it carries bytes, not bits
+    # on a wire, so there the slave runs without.
+    parity = a.parity
+    try:
+        serial.Serial(a.port, baudrate=a.baud, parity=parity).close()
+    except (serial.SerialException, ValueError, termios.error):
+        if not os.path.realpath(a.port).startswith("/dev/pts/"):
+            raise
+        parity = "N"
     framer = ModbusRtuFramer if a.framer == "rtu" else ModbusAsciiFramer
     server = await StartAsyncSerialServer(context=context, framer=framer, port=a.port,
-                                          baudrate=a.baud, parity=a.parity, bytesize=8,
+                                          baudrate=a.baud, parity=parity, bytesize=8,
                                           stopbits=1, timeout=0.05, defer_start=True,
                                           ignore_missing_slaves=True)
     hr_block.serving = co_block.serving = True
