@@ -12,8 +12,6 @@ import logging
 import os
 import sys
 
-import serial
-import termios
 
 from pymodbus.datastore import (ModbusSequentialDataBlock, ModbusServerContext,
                                 ModbusSlaveContext)
@@ -69,22 +67,25 @@ async def main():
                                co=co_block, hr=hr_block,
                                ir=ModbusSequentialDataBlock(0, list(hr)))
     context = ModbusServerContext(slaves={a.unit: slave}, single=False)
-    # A pseudo-terminal (socat) refuses parity; it carries bytes, not bits
-    # on a wire, so there the slave runs without.
-    parity = a.parity
-    try:
-        serial.Serial(a.port, baudrate=a.baud, parity=parity).close()
-    except (serial.SerialException, ValueError, termios.error):
-        if not os.path.realpath(a.port).startswith("/dev/pts/"):
-            raise
-        parity = "N"
     framer = ModbusRtuFramer if a.framer == "rtu" else ModbusAsciiFramer
-    server = await StartAsyncSerialServer(context=context, framer=framer, port=a.port,
-                                          baudrate=a.baud, parity=parity, bytesize=8,
-                                          stopbits=1, timeout=0.05, defer_start=True,
-                                          ignore_missing_slaves=True)
+
+    async def serve(parity):
+        server = await StartAsyncSerialServer(context=context, framer=framer, port=a.port,
+                                              baudrate=a.baud, parity=parity, bytesize=8,
+                                              stopbits=1, timeout=0.05, defer_start=True,
+                                              ignore_missing_slaves=True)
+        await server.start()
+        return server
+
+    server = await serve(a.parity)
+    # A pseudo-terminal (socat) may refuse parity; it carries bytes, not bits
+    # on a wire, so there the slave runs without.
+    if server.transport is None and a.parity != "N" and os.path.realpath(a.port).startswith("/dev/pts/"):
+        server = await serve("N")
+    if server.transport is None:
+        print(f"cannot open {a.port}", file=sys.stderr, flush=True)
+        sys.exit(1)
     hr_block.serving = co_block.serving = True
-    await server.start()
     print("ready", flush=True)
     await server.serve_forever() if hasattr(server, "serve_forever") else asyncio.Event().wait()
 

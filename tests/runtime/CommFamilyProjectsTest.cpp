@@ -75,7 +75,7 @@ TEST_F(FamilyProjects, EveryFamilyPollsAndWritesItsControllerFromAProject)
     ASSERT_TRUE(RunUntil(3000, [&] { return Panel().Count.Replies >= 4; }));
     const int32_t before = Value(address, reg.DataType);
     const int32_t value = reg.DataType == 0 ? !before : (before ^ 0x5A5A) & 0xFFFF;
-    WriteBinding(rt(), reg.DataType, WriteRecord(1, 1), value);
+    WriteBinding(rt(), reg.DataType, WriteRecord(1), value);
     EXPECT_TRUE(RunUntil(3000, [&] { return Value(address, reg.DataType) == value; }))
         << "still " << Value(address, reg.DataType) << " after writing " << value;
     EXPECT_EQ(Panel().Count.Writes, 1u);

@@ -65,8 +65,8 @@ protected:
   }
 
   // The simulator with panel port `port` on end 0 of the line and `answer`
-  // behind end 1 (none: nobody listens). Peers act at the start of every
-  // simulated millisecond.
+  // behind end 1 (none: the test reads end 1 itself). Peers act at the
+  // start of every simulated millisecond.
   void StartOnLine(const std::vector<uint8_t>& image, TZmLinePeer::Answerer answer, int32_t port = 0)
   {
     sim = std::make_unique<TZmSimulator>();
@@ -75,10 +75,11 @@ protected:
     auto end = std::make_unique<TZmPairLine>(line, 0);
     panelEnd = end.get();
     sim->SetLine(port, std::move(end));
-    peer = std::make_unique<TZmLinePeer>(line, 1, std::move(answer));
+    if (answer) peer = std::make_unique<TZmLinePeer>(line, 1, std::move(answer));
+    else peer.reset();
     sim->EachMillisecond.push_back([this](uint64_t now) {
       line.Advance(1000);
-      peer->Poll();
+      if (peer) peer->Poll();
       if (EachMs) EachMs(now);
     });
     sim->Start();
@@ -105,15 +106,20 @@ protected:
     return RegisterRead(rt(), (Reference(address, dataType) & 0xFFFFFF) | (TypeCodeOf(dataType) << 24));
   }
 
-  // The write record of object `index` of a scene (an input object's write
-  // value: object +36, then the write expression at +16).
-  uint32_t WriteRecord(int32_t sceneId, uint32_t index = 0)
+  // The write record of the nth numeric entry (type 0x30002) of a scene:
+  // its write value at +36, the write expression at +16 of that.
+  uint32_t WriteRecord(int32_t sceneId, uint32_t nth = 0)
   {
     const uint32_t scene = FindScene(rt(), sceneId);
     const uint32_t group = ReadU32(rt(), scene + 8);
-    const uint32_t object = ReadU32(rt(), group + 4 + 4 * index);
-    const uint32_t value = ReadU32(rt(), object + 36);
-    return ReadU32(rt(), value + 16);
+    const uint32_t n = ReadCount(rt(), group, 4);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t object = ReadU32(rt(), group + 4 + 4 * i);
+      if (ReadU32(rt(), object) != 0x30002 || nth-- > 0) continue;
+      return ReadU32(rt(), ReadU32(rt(), object + 36) + 16);
+    }
+    ADD_FAILURE() << "scene " << sceneId << " has no such entry";
+    return 0;
   }
 
   TZmSerialPair line;

@@ -81,7 +81,7 @@ TEST_F(Writes, AWriteGoesBeforeTheNextPoll)
   StartWith(image, MakeResponder(kRtu, 1));
   ASSERT_TRUE(RunUntil(200, [&] { return Panel().Awaiting && !Panel().Writing && peer->Requests.size() >= 2; }));
   const size_t before = peer->Requests.size();
-  WriteBinding(rt(), 4, WriteRecord(1, 1), 4660);
+  WriteBinding(rt(), 4, WriteRecord(1), 4660);
   sim->Run(100);
   ASSERT_GT(peer->Requests.size(), before + 1);
   EXPECT_EQ(peer->Requests[before], WithCrc({1, 6, 0, 19, 0x12, 0x34}));  // right after the poll in flight
