@@ -318,7 +318,8 @@ void ReceiveBytes(RtRuntime& rt, RtPort& p)
 
 void Answer(RtRuntime& rt, RtPort& p)
 {
-  std::array<uint8_t, kRtSendBytes> request;
+  // The answer goes into the send buffer: the request is copied out first.
+  std::array<uint8_t, kRtReceiveBytes> request;
   const std::span<const uint8_t> got = Received(p);
   std::copy(got.begin(), got.end(), request.begin());
   const int32_t n = SlaveAnswer(rt, std::span<const uint8_t>(request.data(), got.size()), p.Send);

@@ -69,3 +69,39 @@ TEST_F(Link, ADownloadReplacesTheImage)
     EachMs = nullptr;
   }
 }
+
+// A port running the panel link takes long and broken frames without an
+// answer and keeps answering good ones.
+TEST_F(Link, ThePanelLinkPortSurvivesJunk)
+{
+  Port(1095576151, 0, 115200);
+  AddScene(1);
+  const auto image = Compile();
+  line = TZmSerialPair(115200);
+  std::vector<std::vector<uint8_t>> answers;
+  StartOnLine(image, nullptr);
+  SetWord(rt(), 200, 0x0102);
+  auto send = [&](std::vector<uint8_t> bytes, bool crc) {
+    if (crc) {
+      const uint16_t c = Crc16(bytes);
+      bytes.push_back(static_cast<uint8_t>(c));
+      bytes.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    line.Write(1, bytes.data(), static_cast<int32_t>(bytes.size()));
+    sim->Run(60);
+    uint8_t buf[600];
+    const int32_t n = line.Read(1, buf, sizeof buf);
+    answers.emplace_back(buf, buf + std::max(n, 0));
+  };
+  std::vector<uint8_t> junk(300);
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 37);
+  send(junk, false);                                    // longer than the receive buffer
+  send({1, 16, 0, 200, 0, 1, 200}, true);               // a byte count past the frame
+  send(std::vector<uint8_t>(270, 0x77), true);          // an unknown function filling the receive buffer
+  send({1, 3, 0, 200, 0, 1}, true);                     // a good request
+  ASSERT_EQ(answers.size(), 4u);
+  EXPECT_TRUE(answers[0].empty());
+  EXPECT_TRUE(answers[1].empty());
+  EXPECT_TRUE(answers[2].empty());
+  EXPECT_EQ(answers[3], (std::vector<uint8_t>{1, 3, 2, 1, 2, 0x38, 0x15}));
+}
