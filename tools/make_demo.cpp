@@ -276,14 +276,6 @@ static int Main(int argc, char** argv)
   diag->DelayJumpScene = 30000;
   diag->JumpSceneID = 1;
 
-  // Shown by the panel while the controller does not answer.
-  TZmScene* noLink = TZmScene::Create(service);
-  noLink->ID = 245;
-  noLink->FDescription = "Communication error";
-  auto* noLinkText = CreateComponent<TZmLabel>(noLink->ComponentGroup);
-  frame(noLinkText, 10, 40, 229, 87);
-  label(noLinkText->MultiTexts, "The controller does not answer");
-
   const char* conditions[] = {"0:C100", "0:C101"};
   for (const char* c : conditions) {
     TZmAlarm* a = TZmAlarm::Create(root->Alarms);
