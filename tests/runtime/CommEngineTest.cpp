@@ -324,3 +324,13 @@ TEST_F(Engine, BytesBetweenExchangesAreDropped)
   EXPECT_GT(Panel().Count.Replies, 10u);
   EXPECT_EQ(Value("0:HR10"), 1234);
 }
+
+TEST_F(Engine, OffLineNothingIsOpenedOrSent)
+{
+  const auto image = TwoRegisters(kRtu);
+  Run(image, 500);  // no line attached: the simulator runs off-line
+  EXPECT_TRUE(rt().Status & rtOffline);
+  EXPECT_EQ(sim->Host.LineSettings(0).Opens, 0u);
+  EXPECT_EQ(sim->Host.SerialOpen(0, 9600, 3, 0, 0), 0);
+  EXPECT_EQ(Panel().Count.Sent, 0u);
+}
