@@ -63,5 +63,6 @@ struct TZmSimulateOptions {
   std::vector<std::string> ScreenAt;  // "MS:OUT.png"
   std::string State;
   std::string Flash;
+  std::string Port1, Port2;  // PC serial ports for the panel's ports: on-line
 };
 int SimulateCommand(const TZmSimulateOptions& options, std::ostream& out, std::string& error);

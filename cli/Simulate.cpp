@@ -5,6 +5,7 @@
 #include "base/File.h"
 #include "cli/Commands.h"
 #include "devices/Model.h"
+#include "sim/Lines.h"
 #include "sim/Simulator.h"
 
 namespace {
@@ -55,14 +56,30 @@ int SimulateCommand(const TZmSimulateOptions& o, std::ostream& out, std::string&
   }
   if (!o.Flash.empty() && !sim.Host.LoadFlashFile(o.Flash, error)) return 1;
 
-  sim.Start();
-  auto shot = shots.begin();
-  for (;;) {
-    for (; shot != shots.end() && shot->first == sim.Time(); ++shot)
-      if (!sim.SaveScreen(shot->second, error)) return 1;
-    if (sim.Time() >= o.For) break;
-    sim.Step();
+  // On-line: the panel's ports reach PC serial ports, opened before the
+  // panel starts so that a wrong name stops here.
+  const std::string* names[2] = {&o.Port1, &o.Port2};
+  for (int32_t port = 0; port < 2; ++port) {
+    if (names[port]->empty()) continue;
+    if (port >= sim.Model->COMCnt) {
+      error = "the panel model " + sim.Model->Name + " has " + std::to_string(sim.Model->COMCnt) +
+              " serial port(s); --port" + std::to_string(port + 1) + " has nothing to attach to";
+      return 1;
+    }
+    auto line = std::make_unique<TZmPortLine>(*names[port]);
+    if (!line->Open(error)) return 1;
+    sim.SetLine(port, std::move(line));
   }
+
+  sim.Start();
+  // Off-line simulated time runs as fast as it can; on-line it follows the clock.
+  auto shot = shots.begin();
+  bool saved = true;
+  sim.RunUntil(o.For, [&] {
+    for (; saved && shot != shots.end() && shot->first == sim.Time(); ++shot) saved = sim.SaveScreen(shot->second, error);
+    return saved;
+  });
+  if (!saved) return 1;
   if (!o.Screen.empty() && !sim.SaveScreen(o.Screen, error)) return 1;
   if (!o.State.empty()) {
     const std::string json = sim.StateJson();

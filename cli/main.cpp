@@ -101,6 +101,10 @@ static int Main(int argc, char** argv)
   simulate->add_option("--screen-at", sim.ScreenAt, "MS:OUT.png: PNG of the display at a simulated time (repeatable)");
   simulate->add_option("--state", sim.State, "JSON of the panel's state at the end of the run");
   simulate->add_option("--flash", sim.Flash, "File keeping the retained registers' flash across runs");
+  simulate->add_option("--port1", sim.Port1,
+                       "On-line: PC serial port (any device path, e.g. a socat pseudo-terminal) for the panel's "
+                       "first port; simulated time then follows the clock");
+  simulate->add_option("--port2", sim.Port2, "On-line: PC serial port for the panel's second port");
 
   try {
     app.parse(argc, argv);

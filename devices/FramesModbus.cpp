@@ -16,14 +16,34 @@ bool In(int32_t v, std::initializer_list<int32_t> l)
   return false;
 }
 
+// Bytes of data in the reply to a run of `items`, by the destination tag:
+// bits packed eight to a byte, 16-bit registers two bytes, 32-bit values four.
+int64_t ReplyDataBytes(uint32_t tag, int64_t items)
+{
+  switch (tag) {
+    case 0x14: case 0x16: return (items + 7) / 8;
+    case 0x40: case 0x42: return 2 * items;
+    default: return 4 * items;  // 0x80, 0x82, 0x87
+  }
+}
+
+// Word 0 of a read map: where the reply's data begin and, in the high 16
+// bits, the reply's exact length, so that the panel ends the reply the
+// moment it is complete and refuses exception replies and cut or padded ones.
+uint32_t DataStart(uint32_t start, int64_t replyLength)
+{
+  return start | (replyLength > 0 && replyLength <= 0xFFFF ? static_cast<uint32_t>(replyLength) << 16 : 0);
+}
+
 // The request ":" station function address quantity LRC CR LF; data of the
-// reply from position 7.
+// reply from position 7 (":", station, function, byte count), then the LRC
+// and CR LF.
 void AsciiRequest(ReadOut& out, const Run& run, uint32_t function, int64_t address, int64_t quantity, uint32_t tag)
 {
   Text t;
   if (!t.Put(":%02X%02X%04X%04X", {out.StationNum(), function, address, quantity})) return out.Refuse(run, t.Fault);
   t.Raw(HexPair(Checksum(checkLrcHex, t.S.substr(1))) + "\r\n");
-  out.Emit(t.Bytes(), {7, CountWord(run.L), Dest(tag, run.R)});
+  out.Emit(t.Bytes(), {DataStart(7, 11 + 2 * ReplyDataBytes(tag, run.L)), CountWord(run.L), Dest(tag, run.R)});
 }
 
 // `head`, `values` zero bytes for the panel to fill, the LRC of the head and
@@ -168,7 +188,8 @@ void ModbusRtuRead(ReadOut& out, const std::vector<TZmRegItem>& regs)
     uint16_t crc = Crc16(frame);
     frame.push_back(static_cast<uint8_t>(crc));
     frame.push_back(static_cast<uint8_t>(crc >> 8));
-    out.Emit(std::move(frame), {3, CountWord(run.L), Dest(tag, run.R)});
+    // Station, function, byte count, the data, the CRC.
+    out.Emit(std::move(frame), {DataStart(3, 5 + ReplyDataBytes(tag, run.L)), CountWord(run.L), Dest(tag, run.R)});
   }
 }
 

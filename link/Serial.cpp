@@ -5,6 +5,8 @@
 #include <libserialport.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,6 +30,13 @@ speed_t SpeedOf(int32_t baud)
   for (const Pair& p : table)
     if (p.baud == baud) return p.speed;
   return B0;
+}
+
+// Unix98 pseudo-terminal slaves (/dev/pts/N) have majors 136 to 143.
+bool PseudoTerminal(int fd)
+{
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
 }
 
 }  // namespace
@@ -60,7 +69,13 @@ bool TZmSerial::Apply()
   t.c_iflag &= ~(IXON | IXOFF | IXANY);
   t.c_cc[VMIN] = 0;  // reads never wait
   t.c_cc[VTIME] = 0;
-  if (tcsetattr(Fd, TCSANOW, &t) != 0) return false;
+  if (tcsetattr(Fd, TCSANOW, &t) != 0) {
+    // A pseudo-terminal carries bytes, not bits on a wire, and refuses
+    // parity: there the bytes pass as they are.
+    if (!(errno == EINVAL && (t.c_cflag & PARENB) && PseudoTerminal(Fd))) return false;
+    t.c_cflag &= ~(PARENB | PARODD | CMSPAR);
+    if (tcsetattr(Fd, TCSANOW, &t) != 0) return false;
+  }
   // DTR and RTS held inactive, as the panel link expects.
   int lines = TIOCM_DTR | TIOCM_RTS;
   ioctl(Fd, TIOCMBIC, &lines);

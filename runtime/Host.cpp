@@ -26,6 +26,7 @@ RtHost::RtHost() : FlashSectors(kFlashBytes, 0xFF), SystemArea(kRtSystemAreaByte
 void RtHost::SetRom(uint32_t bytes)
 {
   Capacity = bytes;
+  PutU32(SystemArea.data() + (kRtSysRomBytes - kRtSystemArea), bytes);
   // Addresses from the flash sectors up belong to the fixed areas.
   Rom.assign(std::min(bytes, kRtRomLimit), 0xFF);
 }
@@ -50,6 +51,37 @@ void RtHost::SetModel(uint16_t id, std::string_view name, int32_t width, int32_t
   PutU16(s + display + 2, static_cast<uint16_t>(std::clamp(height, 0, 0xFFFF)));
   s[display + 4] = static_cast<uint8_t>(std::clamp(bits, 0, 0xFF));
   s[display + 5] = static_cast<uint8_t>(std::clamp(format, 0, 0xFF));
+  PutU32(s + (kRtSysRomBytes - kRtSystemArea), Capacity);
+}
+
+void RtHost::SetSerialLine(int32_t port, RtSerialLine* line)
+{
+  if (port == 0 || port == 1) Lines[static_cast<size_t>(port)] = line;
+}
+
+int32_t RtHost::SerialOpen(int32_t port, int32_t baud, int32_t dataCode, int32_t parity, int32_t stopCode)
+{
+  if (port != 0 && port != 1) return 0;
+  RtSerialLine* line = Lines[static_cast<size_t>(port)];
+  if (!line) return 0;
+  RtLineSettings& s = Settings[static_cast<size_t>(port)];
+  s.Baud = baud;
+  s.DataBits = std::clamp(dataCode, 0, 3) + 5;
+  s.Parity = std::clamp(parity, 0, 4);
+  s.StopBits = stopCode ? 2 : 1;
+  ++s.Opens;
+  return line->Configure(s.Baud, s.DataBits, s.Parity, s.StopBits) ? 1 : 0;
+}
+
+size_t RtHost::SerialRead(int32_t port, std::span<uint8_t> out)
+{
+  RtSerialLine* line = port == 0 || port == 1 ? Lines[static_cast<size_t>(port)] : nullptr;
+  return line ? std::min(line->Read(out), out.size()) : 0;
+}
+
+void RtHost::SerialWrite(int32_t port, std::span<const uint8_t> bytes)
+{
+  if (RtSerialLine* line = port == 0 || port == 1 ? Lines[static_cast<size_t>(port)] : nullptr) line->Write(bytes);
 }
 
 bool RtHost::SetFlash(std::span<const uint8_t> bytes)

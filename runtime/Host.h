@@ -6,7 +6,9 @@
 // to 0xFF, so the log survives a restart and can be kept in a file), the
 // system area, the download picture, keys, lamps, backlight and the last
 // frame shown. Hosts differ only in how they drive the ticks and show
-// frames. Serial ports are not simulated yet: SerialOpen reports 0.
+// frames. The panel's serial ports reach whatever line the host attaches
+// (a PC port, one end of an in-memory line); without one, or off-line,
+// SerialOpen reports 0.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -15,6 +17,24 @@
 #include <vector>
 
 #include "runtime/Platform.h"
+
+// A line standing in for one of the panel's serial ports on the PC.
+class RtSerialLine {
+public:
+  virtual ~RtSerialLine() = default;
+  // The panel's settings: data bits 5..8, parity 0 none, 1 odd, 2 even,
+  // 3 mark, 4 space, stop bits 1 or 2. False when the line cannot be used.
+  virtual bool Configure(int32_t baud, int32_t dataBits, int32_t parity, int32_t stopBits) = 0;
+  // Non-blocking: what has arrived, at most out.size() bytes.
+  virtual size_t Read(std::span<uint8_t> out) = 0;
+  virtual void Write(std::span<const uint8_t> bytes) = 0;
+};
+
+// The settings the runtime last opened a port with.
+struct RtLineSettings {
+  int32_t Baud = 0, DataBits = 0, Parity = 0, StopBits = 0;
+  uint32_t Opens = 0;  // SerialOpen calls that reached the line
+};
 
 struct RtRgb {
   uint8_t R = 0, G = 0, B = 0;
@@ -39,6 +59,10 @@ public:
   // scene colour option i (format 8; other formats use Ink[0]).
   RtRgb Paper{0xFF, 0xFF, 0xFF};
   std::array<RtRgb, 4> Ink{};
+
+  // The line behind panel port 0 or 1 (not owned; none: the port is absent).
+  void SetSerialLine(int32_t port, RtSerialLine* line);
+  const RtLineSettings& LineSettings(int32_t port) const { return Settings[port & 1]; }
 
   // ---- The retained-register flash: the two 4096-byte sectors.
   static constexpr size_t kFlashBytes = 0x2000;
@@ -74,10 +98,10 @@ public:
   int32_t GetBacklight() override { return Backlight; }
   void SetIndicator(int32_t indicator, bool on) override;
   void SetContrast(int32_t level) override;
-  int32_t SerialOpen(int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
+  int32_t SerialOpen(int32_t port, int32_t baud, int32_t dataCode, int32_t parity, int32_t stopCode) override;
   void SetLineMode(int32_t, bool) override {}
-  size_t SerialRead(int32_t, std::span<uint8_t>) override { return 0; }
-  void SerialWrite(int32_t, std::span<const uint8_t>) override {}
+  size_t SerialRead(int32_t port, std::span<uint8_t> out) override;
+  void SerialWrite(int32_t port, std::span<const uint8_t> bytes) override;
   void MemoryRead(uint32_t address, std::span<uint8_t> out) override;
   size_t FlashWrite(uint32_t address, std::span<const uint8_t> bytes) override;
   int32_t FlashErase(uint32_t address) override;
@@ -89,6 +113,8 @@ private:
   std::span<uint8_t> FlashAt(uint32_t address, uint32_t& base);
 
   uint32_t Capacity = 0;
+  std::array<RtSerialLine*, 2> Lines{};
+  std::array<RtLineSettings, 2> Settings{};
   std::vector<uint8_t> Rom;
   std::vector<uint8_t> FlashSectors;
   std::vector<uint8_t> SystemArea;

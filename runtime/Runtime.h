@@ -37,6 +37,9 @@ inline constexpr uint32_t kRtSysModelId = 0xFF054;      // 16-bit model ID
 // when the image header cannot be trusted, so that the download picture and
 // the error screens still show.
 inline constexpr uint32_t kRtSysDisplay = 0xFF058;
+// 32-bit size of the ROM the host gave the image (the area a download may
+// erase and write).
+inline constexpr uint32_t kRtSysRomBytes = 0xFF060;
 inline constexpr uint32_t kRtDownloadPicture = 0xFF100;
 inline constexpr uint32_t kRtHostMarker = 0x12345678;
 inline constexpr uint32_t kRtImageLimit = 0x100000;

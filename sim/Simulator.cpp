@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <sstream>
+#include <thread>
 
 #include "base/File.h"
 #include "base/Format.h"
@@ -185,6 +186,11 @@ void TZmSimulator::ApplyKeys()
   }
 }
 
+void TZmSimulator::SetLine(int32_t port, std::unique_ptr<RtSerialLine> line)
+{
+  if (port == 0 || port == 1) Lines[static_cast<size_t>(port)] = std::move(line);
+}
+
 void TZmSimulator::Start()
 {
   Now = 0;
@@ -192,20 +198,26 @@ void TZmSimulator::Start()
   NextKey = 0;
   Host.KeyMask = 0;
   ApplyKeys();
-  // Without communication: the engine and the serial ports stay idle.
-  Runtime.Status |= rtOffline;
+  for (int32_t port = 0; port < 2; ++port) Host.SetSerialLine(port, Lines[static_cast<size_t>(port)].get());
+  // Without a line the panel runs without communication: the engine and
+  // the serial ports stay idle.
+  if (Online()) Runtime.Status &= ~rtOffline;
+  else Runtime.Status |= rtOffline;
   RuntimeInit(Runtime, Host);
   KeyReset(Runtime);
   ::Start(Runtime, 1);
+  Started = std::chrono::steady_clock::now();
 }
 
 // One simulated millisecond, in the order a panel's timers give:
+//   0. the peers of in-memory lines;
 //   1. keys that change at this millisecond;
 //   2. the 1 ms call: Tick1ms, then PortService when it reports events,
 //      and on every tenth call SystemTick;
 //   3. every 10 ms, after that, the window call: KeyTick, then PaintTick.
 void TZmSimulator::Step()
 {
+  for (const auto& peer : EachMillisecond) peer(Now);
   ApplyKeys();
   if (Tick1ms(Runtime) > 0) PortService(Runtime);
   const bool tenth = ++Calls % 10 == 0;
@@ -220,6 +232,22 @@ void TZmSimulator::Step()
 void TZmSimulator::Run(uint64_t ms)
 {
   for (uint64_t i = 0; i < ms; ++i) Step();
+}
+
+void TZmSimulator::RunUntil(uint64_t until, const std::function<bool()>& before)
+{
+  for (;;) {
+    if (before && !before()) return;
+    if (Now >= until) return;
+    if (Online()) {
+      const auto due = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Started);
+      if (Now >= static_cast<uint64_t>(due.count())) {
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+        continue;
+      }
+    }
+    Step();
+  }
 }
 
 int32_t TZmSimulator::ScreenWidth() const { return Model ? Model->Width() : 0; }
@@ -261,6 +289,18 @@ std::string TZmSimulator::StateJson() const
   j << "  \"backlight\": " << Host.Backlight << ",\n";
   j << "  \"contrast\": " << Host.Contrast << ",\n";
   j << "  \"indicators\": {\"power\": " << Host.PowerLamp << ", \"alarm\": " << flag(Host.AlarmLamp) << "},\n";
+  j << "  \"online\": " << flag(Online()) << ",\n";
+  j << "  \"ports\": [";
+  for (size_t i = 0; i < rt.Comm.Ports.size(); ++i) {
+    const RtPort& p = rt.Comm.Ports[i];
+    const RtPortCounters& c = p.Count;
+    j << (i ? ",\n    " : "\n    ") << "{\"active\": " << flag(p.Active) << ", \"slave\": " << flag(p.Slave)
+      << ", \"protocol\": " << static_cast<int32_t>(p.Protocol) << ", \"sent\": " << c.Sent
+      << ", \"replies\": " << c.Replies << ", \"rejected\": " << c.Rejected << ", \"timeouts\": " << c.Timeouts
+      << ", \"writes\": " << c.Writes << ", \"dropped\": " << c.Dropped << ", \"answers\": " << c.Answers
+      << ", \"ignored\": " << c.Ignored << "}";
+  }
+  j << "\n  ],\n";
   j << "  \"words\": [";
   for (uint32_t w = 0; w < kRtRegisterBytes / 2; ++w) j << (w ? (w % 16 ? ", " : ",\n    ") : "\n    ") << Word(rt, w);
   j << "\n  ]\n}\n";

@@ -4,7 +4,10 @@
 // panel model, and simulated time runs as fast as the machine allows, with
 // the panel's 1 ms and 10 ms calls in their order. The command line's
 // simulate job and the editor's simulation window use it.
+#include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -50,11 +53,25 @@ public:
   // The keys of a script act when their time comes (those at 0 before the
   // panel starts, so that they count as held at power-up).
   void SetKeyScript(std::vector<TZmSimKeyEvent> events);
+  // On-line: panel port 0 or 1 reaches this line. Without any line the
+  // panel runs off-line: nothing is opened and SerialOpen reports 0.
+  void SetLine(int32_t port, std::unique_ptr<RtSerialLine> line);
+  RtSerialLine* Line(int32_t port) const { return port == 0 || port == 1 ? Lines[static_cast<size_t>(port)].get() : nullptr; }
+  bool Online() const { return Lines[0] || Lines[1]; }
+  // Called at the start of every simulated millisecond with its time, before
+  // the panel's 1 ms call: peers at the other end of in-memory lines.
+  std::vector<std::function<void(uint64_t)>> EachMillisecond;
+
   // Power-up: RuntimeInit, then the start request.
   void Start();
   // One simulated millisecond (see Simulator.cpp for the order of calls).
   void Step();
   void Run(uint64_t ms);
+  // Runs until simulated time reaches `until`: off-line as fast as the
+  // machine allows; on-line following the clock from Start, with
+  // milliseconds the process missed caught up by count. `before` runs
+  // before every millisecond (and once at the end); false from it stops.
+  void RunUntil(uint64_t until, const std::function<bool()>& before = {});
   uint64_t Time() const { return Now; }
 
   // The display as the simulation window shows it, in the model's size.
@@ -63,8 +80,8 @@ public:
   int32_t ScreenHeight() const;
   bool SaveScreen(const std::string& path, std::string& error) const;
   // The panel's state as JSON: status, error, scene, history, focus, the
-  // entry being typed (a password as "*"), words,
-  // backlight, indicators and a few more.
+  // entry being typed (a password as "*"), words, backlight, indicators,
+  // what each port did and a few more.
   std::string StateJson() const;
 
   const TZmModel* Model = nullptr;
@@ -79,6 +96,8 @@ private:
 
   uint64_t Now = 0;
   uint64_t Calls = 0;  // 1 ms calls made
+  std::chrono::steady_clock::time_point Started;
   std::vector<TZmSimKeyEvent> Keys;
   size_t NextKey = 0;
+  std::array<std::unique_ptr<RtSerialLine>, 2> Lines;
 };

@@ -75,6 +75,19 @@ static int Main(int argc, char** argv)
     s->ID = i + 1;
     s->FDescription = titles[i];
   }
+  // The model database is not loaded here, so the frames get the 1-bit
+  // panel's colours by hand: black shadow, white light, white area.
+  auto frame = [](TZmControl* c, int l, int t, int r, int b) {
+    c->Rect = {l, t, r, b};
+    c->Bevel->InColor = 1;
+    c->Bevel->OutColor = 0;
+    c->Bevel->Brush->Color = 0;
+    c->Bevel->Brush->StyleIndex = 1;
+  };
+  auto label = [](TZmMultiTexts* texts, const char* text) {
+    texts->First()->SetText(text);
+    texts->First()->Color = 1;
+  };
   // The overview: a tank, two pumps on a pipe, a frame and a status bar.
   TZmComponentGroup* overview = main->Scenes[0]->ComponentGroup;
   auto rect = [&](int l, int t, int r, int b, int32_t fill) {
@@ -126,21 +139,25 @@ static int Main(int argc, char** argv)
     led->Pen->Color = 1;
   }
 
+  // The overview shows the controller's values: the tank level beside the
+  // tank and the pressure at the gauge.
+  auto* levelCaption = CreateComponent<TZmLabel>(overview);
+  frame(levelCaption, 72, 24, 141, 39);
+  label(levelCaption->MultiTexts, "Level");
+  auto* levelValue = CreateComponent<TZmNum>(overview);
+  frame(levelValue, 72, 42, 141, 61);
+  levelValue->ReadValue->ReadValue->Expression = "0:HR12";
+  levelValue->DisplayNumInf->IntWidth = 4;
+  label(levelValue->MultiTexts, "");
+  auto* pressure = CreateComponent<TZmNum>(overview);
+  frame(pressure, 194, 20, 235, 37);
+  pressure->ReadValue->ReadValue->Expression = "0:HR11";
+  pressure->DisplayNumInf->IntWidth = 3;
+  pressure->DisplayNumInf->FloatWidth = 1;
+  label(pressure->MultiTexts, "");
+
   // The pumps scene: one of each display object and button.
   TZmComponentGroup* pumps = main->Scenes[1]->ComponentGroup;
-  // The model database is not loaded here, so the frames get the 1-bit
-  // panel's colours by hand: black shadow, white light, white area.
-  auto frame = [](TZmControl* c, int l, int t, int r, int b) {
-    c->Rect = {l, t, r, b};
-    c->Bevel->InColor = 1;
-    c->Bevel->OutColor = 0;
-    c->Bevel->Brush->Color = 0;
-    c->Bevel->Brush->StyleIndex = 1;
-  };
-  auto label = [](TZmMultiTexts* texts, const char* text) {
-    texts->First()->SetText(text);
-    texts->First()->Color = 1;
-  };
   auto state = [&](TZmStatusInfs* list, const char* text, int32_t fill, uint32_t cmp, const char* value) {
     TZmStatusInf* s = list->Add();
     s->Brush->StyleIndex = fill;

@@ -55,7 +55,9 @@ TEST(FrameBuilders, ModbusAsciiReads)
   auto link = f.Read(kAscii, f.Regs(3, {1, 2, 3}));
   ASSERT_EQ(link.size(), 1u);
   EXPECT_EQ(Text(link[0].Frame), ":010300000003F9\r\n");
-  EXPECT_EQ(link[0].Map, (std::vector<uint32_t>{7, 0xF0000003, 0x40001000}));
+  // Data from position 7; the reply ":", station, function, byte count, six
+  // data bytes, LRC, CR LF has 23 characters.
+  EXPECT_EQ(link[0].Map, (std::vector<uint32_t>{7 + (23u << 16), 0xF0000003, 0x40001000}));
   EXPECT_EQ(f.Read(kAscii, f.Regs(3, {1, 2, 4})).size(), 2u);  // a gap ends a run
   std::vector<TZmRegItem> coils;
   for (int a = 1; a <= 300; ++a) coils.push_back({f.rules.Item(0), a, 0x20000000});
@@ -63,6 +65,8 @@ TEST(FrameBuilders, ModbusAsciiReads)
   ASSERT_EQ(c.size(), 2u);
   EXPECT_EQ(c[0].Map[1], 0xF0000000u + 256);
   EXPECT_EQ(c[1].Map[1], 0xF0000000u + 44);
+  EXPECT_EQ(c[0].Map[0], 7 + ((11u + 2 * 32) << 16));  // 256 coils in 32 bytes
+  EXPECT_EQ(c[1].Map[0], 7 + ((11u + 2 * 6) << 16));   // 44 coils in 6 bytes
   // Different rules of one area join; different areas never do.
   auto joined = f.Regs(3, {1, 2});
   auto second = f.Regs(6, {3});
@@ -74,6 +78,7 @@ TEST(FrameBuilders, ModbusAsciiReads)
   EXPECT_EQ(f.Read(kAscii, mixed).size(), 2u);
   auto pairs = f.Read(kAscii, f.Regs(5, {1}));
   EXPECT_EQ(Text(pairs[0].Frame).substr(0, 13), ":010300000002");  // a 32-bit value reads two registers
+  EXPECT_EQ(pairs[0].Map[0], 7 + ((11u + 2 * 4) << 16));
   EXPECT_TRUE(f.Read(0x12345, f.Regs(3, {1})).empty());  // unknown protocol: no requests
 }
 
@@ -85,12 +90,14 @@ TEST(FrameBuilders, ModbusRtuReads)
   auto link = f.Read(kRtu, regs);
   ASSERT_EQ(link.size(), 1u);
   EXPECT_EQ(link[0].Frame, (std::vector<uint8_t>{0x01, 0x03, 0x00, 0x00, 0x00, 0x0A, 0xC5, 0xCD}));
-  EXPECT_EQ(link[0].Map, (std::vector<uint32_t>{3, 0xF000000A, 0x42001000}));
+  // Station, function, byte count, 20 data bytes, CRC: 25 bytes.
+  EXPECT_EQ(link[0].Map, (std::vector<uint32_t>{3 + (25u << 16), 0xF000000A, 0x42001000}));
   auto coils = f.Read(kRtu, f.Regs(0, {17}));
   EXPECT_EQ(coils[0].Frame[1], 0x01);
   EXPECT_EQ(coils[0].Frame[3], 16);
   EXPECT_EQ(Crc16(coils[0].Frame), 0);
   EXPECT_EQ(coils[0].Map[2] >> 24, 0x14u);
+  EXPECT_EQ(coils[0].Map[0], 3 + (6u << 16));  // one coil: one data byte
 }
 
 TEST(FrameBuilders, ModbusWrites)

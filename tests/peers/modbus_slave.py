@@ -9,7 +9,9 @@ Prints "ready" once it listens. Run with Debian's python3 (pymodbus 3).
 import argparse
 import asyncio
 import logging
+import os
 import sys
+
 
 from pymodbus.datastore import (ModbusSequentialDataBlock, ModbusServerContext,
                                 ModbusSlaveContext)
@@ -66,12 +68,24 @@ async def main():
                                ir=ModbusSequentialDataBlock(0, list(hr)))
     context = ModbusServerContext(slaves={a.unit: slave}, single=False)
     framer = ModbusRtuFramer if a.framer == "rtu" else ModbusAsciiFramer
-    server = await StartAsyncSerialServer(context=context, framer=framer, port=a.port,
-                                          baudrate=a.baud, parity=a.parity, bytesize=8,
-                                          stopbits=1, timeout=0.05, defer_start=True,
-                                          ignore_missing_slaves=True)
+
+    async def serve(parity):
+        server = await StartAsyncSerialServer(context=context, framer=framer, port=a.port,
+                                              baudrate=a.baud, parity=parity, bytesize=8,
+                                              stopbits=1, timeout=0.05, defer_start=True,
+                                              ignore_missing_slaves=True)
+        await server.start()
+        return server
+
+    server = await serve(a.parity)
+    # A pseudo-terminal (socat) may refuse parity; it carries bytes, not bits
+    # on a wire, so there the slave runs without.
+    if server.transport is None and a.parity != "N" and os.path.realpath(a.port).startswith("/dev/pts/"):
+        server = await serve("N")
+    if server.transport is None:
+        print(f"cannot open {a.port}", file=sys.stderr, flush=True)
+        sys.exit(1)
     hr_block.serving = co_block.serving = True
-    await server.start()
     print("ready", flush=True)
     await server.serve_forever() if hasattr(server, "serve_forever") else asyncio.Event().wait()
 

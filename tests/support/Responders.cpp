@@ -60,6 +60,8 @@ std::unique_ptr<TZmResponder> MakeResponder(uint32_t uid, uint32_t station)
   switch (static_cast<int32_t>(uid)) {
     case 1109330756:
     case -1802544905: return MakeModbusAscii(uid, station);
+    case 1060208397:
+    case -1583889862: return MakeModbusRtu(station);
     case -1425300559: return MakeShortAscii(station);
     case 1549670432: return MakePercent(station);
     case 1299925350: return MakeTextCommand(station);

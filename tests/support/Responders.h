@@ -58,6 +58,7 @@ std::vector<uint8_t> Bytes(const std::string& s);
 bool Hex(const std::string& s, size_t at, size_t digits, int64_t& v);
 bool Dec(const std::string& s, size_t at, size_t digits, int64_t& v);
 std::unique_ptr<TZmResponder> MakeModbusAscii(uint32_t uid, uint32_t station);
+std::unique_ptr<TZmResponder> MakeModbusRtu(uint32_t station);
 std::unique_ptr<TZmResponder> MakeShortAscii(uint32_t station);
 std::unique_ptr<TZmResponder> MakePercent(uint32_t station);
 std::unique_ptr<TZmResponder> MakeTextCommand(uint32_t station);

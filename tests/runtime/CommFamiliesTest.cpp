@@ -1,20 +1,48 @@
 // Every family's requests and writes against its scripted controller: the
 // frames the builders make are answered by the responder, the replies pass
 // the shipped protocol's check program and land in the register memory
-// through the request's map, and writes completed through their maps change
-// the controller's memory where its manual says the register lives.
+// through the request's map (the panel's own CheckReply and StoreReply),
+// and writes completed through their maps (the panel's CompleteWriteFrame)
+// change the controller's memory where its manual says the register lives.
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "MapRunner.h"
 #include "Responders.h"
 #include "devices/Devices.h"
 #include "devices/FrameBuilders.h"
 #include "devices/Protocols.h"
 #include "devices/RegRule.h"
+#include "PanelFixture.h"
+#include "runtime/Runtime.h"
 
 namespace {
+
+struct TZmCheckProgram {
+  std::vector<uint32_t> Words;
+  uint8_t Ack = 0, Nak = 0;  // of character-delimited framing; 0 = none
+};
+
+bool CheckReply(const TZmCheckProgram& p, std::span<const uint8_t> request, std::span<const uint8_t> reply)
+{
+  return ::CheckReply(p.Words, p.Ack, p.Nak, request, reply);
+}
+
+bool CompleteWrite(std::span<const uint8_t> frame, std::span<const uint32_t> map, uint32_t value, std::vector<uint8_t>& out)
+{
+  out.assign(frame.begin(), frame.end());
+  return CompleteWriteFrame(out, map, value);
+}
+
+uint32_t MemoryBits(std::span<const uint8_t> memory, uint32_t bitAddress, int bits)
+{
+  uint32_t v = 0;
+  for (int k = 0; k < bits; ++k) {
+    uint32_t b = bitAddress + static_cast<uint32_t>(k);
+    if (b / 8 < memory.size() && (memory[b / 8] >> (b % 8)) & 1) v |= 1u << k;
+  }
+  return v;
+}
 
 std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
@@ -147,15 +175,10 @@ private:
 
 class Families : public ::testing::Test {
 protected:
-  static void SetUpTestSuite()
-  {
-    TZmControllerDB::Global().ClearAll();
-    ASSERT_TRUE(TZmControllerDB::Global().LoadProtocolFolder(KESTRAVA_SOURCE_DIR "/data/protocol", "1033"));
-  }
-  static void TearDownTestSuite() { TZmControllerDB::Global().ClearAll(); }
+  static void SetUpTestSuite() { LoadShippedData(); }
 };
 
-const int64_t kFamilies[] = {1109330756, -1802544905, 1549670432, 1299925350, 1107794329, -2144545500, -746424602,
+const int64_t kFamilies[] = {1060208397, 1109330756, -1802544905, 1549670432, 1299925350, 1107794329, -2144545500, -746424602,
                              400014861,  -623554634,  1134093025, -1425300559, 649066712,  -1020238619, 1618513948,
                              -1087441211, 1766187480,  -416042279, 1189246966,  1088095053};
 

@@ -1,0 +1,130 @@
+#pragma once
+// Panels that talk: a project whose port runs a controller protocol, run in
+// the simulator with that port on one end of the in-memory line and a
+// scripted controller (or any peer) at the other end, in simulated time.
+#include <functional>
+#include <memory>
+
+#include "LinePeer.h"
+#include "PanelFixture.h"
+#include "Responders.h"
+#include "devices/Devices.h"
+#include "devices/Protocols.h"
+#include "devices/RegRule.h"
+#include "model/Alarms.h"
+#include "model/Displays.h"
+#include "model/Inputs.h"
+#include "sim/Lines.h"
+
+class CommFixture : public PanelFixture {
+protected:
+  // Port `index` of the project runs `protocol` at `baud` (8N1 unless
+  // `setup1` says otherwise), with a timeout in ms and a retry count.
+  TZmDevice* Port(uint32_t protocol, int32_t index = 0, uint32_t baud = 9600, uint32_t timeout = 100, uint32_t retries = 0,
+                  uint32_t setup1 = 0x00000300)
+  {
+    TZmDevice* d = root->Devices->Device(index);
+    const TZmProtocol* p = TZmControllerDB::Global().FindProtocol(protocol);
+    EXPECT_TRUE(d && p) << protocol;
+    if (!d || !p) return d;
+    d->SetProtocol(p);
+    d->CommSetup.setup0 = baud;
+    d->CommSetup.setup1 = setup1;
+    d->CommSetup.timeout = timeout;
+    d->CommSetup.reTryCnt = retries;
+    return d;
+  }
+  // A station of the protocol's first controller at a bus number.
+  TZmStation* Station(TZmDevice* d, uint32_t busNumber)
+  {
+    TZmStation* s = TZmStation::Create(d);
+    s->StationNum = busNumber;
+    if (const TZmProtocol* p = d->Protocol(); p && !p->ControllerRefs.empty()) s->SetController(p->ControllerRefs[0]);
+    return s;
+  }
+  // Alarm scans from the start, every second.
+  void FastAlarmScan()
+  {
+    root->Alarms->StartTime = 0;
+    root->Alarms->IntervalTime = 1000;
+  }
+  TZmNum* Show(TZmScene* scene, const std::string& address, int32_t top = 0)
+  {
+    auto* n = Add<TZmNum>(scene, 0, top, 60, top + 15);
+    n->ReadValue->ReadValue->Expression = address;
+    n->ReadValue->DataType = 4;
+    return n;
+  }
+  TZmEditNum* Entry(TZmScene* scene, const std::string& address, int32_t dataType = 4, int32_t top = 100)
+  {
+    auto* e = Add<TZmEditNum>(scene, 100, top, 160, top + 15);
+    e->WriteValue->DataType = static_cast<uint32_t>(dataType);
+    e->WriteValue->ReadValue->Expression = address;
+    e->WriteValue->WriteValue->Expression = address;
+    return e;
+  }
+
+  // The simulator with panel port `port` on end 0 of the line and `answer`
+  // behind end 1 (none: the test reads end 1 itself). Peers act at the
+  // start of every simulated millisecond.
+  void StartOnLine(const std::vector<uint8_t>& image, TZmLinePeer::Answerer answer, int32_t port = 0)
+  {
+    sim = std::make_unique<TZmSimulator>();
+    std::string error;
+    ASSERT_TRUE(sim->LoadImage(image, error)) << error;
+    auto end = std::make_unique<TZmPairLine>(line, 0);
+    panelEnd = end.get();
+    sim->SetLine(port, std::move(end));
+    if (answer) peer = std::make_unique<TZmLinePeer>(line, 1, std::move(answer));
+    else peer.reset();
+    sim->EachMillisecond.push_back([this](uint64_t now) {
+      line.Advance(1000);
+      if (peer) peer->Poll();
+      if (EachMs) EachMs(now);
+    });
+    sim->Start();
+  }
+  void StartWith(const std::vector<uint8_t>& image, std::unique_ptr<TZmResponder> responder, int32_t port = 0)
+  {
+    controller = std::move(responder);
+    StartOnLine(image, controller->AsFunction(), port);
+  }
+  // Runs until `done` holds (true) or `ms` have passed (false).
+  bool RunUntil(uint64_t ms, const std::function<bool()>& done)
+  {
+    for (uint64_t i = 0; i < ms; ++i) {
+      if (done()) return true;
+      sim->Step();
+    }
+    return done();
+  }
+
+  RtPort& Panel(int32_t port = 0) { return rt().Comm.Ports[static_cast<size_t>(port)]; }
+  // A register's value as the panel holds it (data type 4: INT16U).
+  int32_t Value(const std::string& address, int32_t dataType = 4)
+  {
+    return RegisterRead(rt(), (Reference(address, dataType) & 0xFFFFFF) | (TypeCodeOf(dataType) << 24));
+  }
+
+  // The write record of the nth numeric entry (type 0x30002) of a scene:
+  // its write value at +36, the write expression at +16 of that.
+  uint32_t WriteRecord(int32_t sceneId, uint32_t nth = 0)
+  {
+    const uint32_t scene = FindScene(rt(), sceneId);
+    const uint32_t group = ReadU32(rt(), scene + 8);
+    const uint32_t n = ReadCount(rt(), group, 4);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t object = ReadU32(rt(), group + 4 + 4 * i);
+      if (ReadU32(rt(), object) != 0x30002 || nth-- > 0) continue;
+      return ReadU32(rt(), ReadU32(rt(), object + 36) + 16);
+    }
+    ADD_FAILURE() << "scene " << sceneId << " has no such entry";
+    return 0;
+  }
+
+  TZmSerialPair line;
+  std::unique_ptr<TZmResponder> controller;
+  std::unique_ptr<TZmLinePeer> peer;
+  TZmPairLine* panelEnd = nullptr;
+  std::function<void(uint64_t)> EachMs;  // a test's own look at every millisecond
+};

@@ -1,0 +1,291 @@
+// The panel on-line against real peers over socat pseudo-terminal pairs, in
+// wall-clock time: a pymodbus RTU slave and a libmodbus RTU slave with the
+// demo, pymodbus' ASCII framer, and mbpoll reading and writing the panel
+// through its panel-link slave port. Every process a test starts is stopped
+// by its process id.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "CommFixture.h"
+#include "base/File.h"
+#include "model/Project.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A child process with its standard output on a pipe.
+class Child {
+public:
+  Child(const std::vector<std::string>& argv)
+  {
+    int out[2];
+    if (pipe(out) != 0) return;
+    Pid = fork();
+    if (Pid == 0) {
+      dup2(out[1], 1);
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, 2);
+      close(out[0]);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+    close(out[1]);
+    Out = out[0];
+    fcntl(Out, F_SETFL, O_NONBLOCK);
+  }
+  ~Child()
+  {
+    Stop();
+    if (Out >= 0) close(Out);
+  }
+  // Everything printed so far.
+  const std::string& Output()
+  {
+    char buf[4096];
+    for (ssize_t n; (n = read(Out, buf, sizeof buf)) > 0;) Text.append(buf, static_cast<size_t>(n));
+    return Text;
+  }
+  // Waits (bounded) until the output holds `line`; `step` runs meanwhile.
+  bool WaitFor(const std::string& line, int ms, const std::function<void()>& step = {})
+  {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (Output().find(line) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      if (step) step();
+      else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  // Waits (bounded) for the process to end; its exit status, -1 when it did not.
+  int Wait(int ms, const std::function<void()>& step = {})
+  {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (Pid > 0 && std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(Pid, &status, WNOHANG) == Pid) {
+        Pid = -1;
+        Output();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      if (step) step();
+      else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
+  }
+  void Stop()
+  {
+    if (Pid <= 0) return;
+    kill(Pid, SIGTERM);
+    waitpid(Pid, nullptr, 0);
+    Pid = -1;
+  }
+  pid_t Pid = -1;
+
+private:
+  int Out = -1;
+  std::string Text;
+};
+
+class Peers : public CommFixture {
+protected:
+  void SetUp() override
+  {
+    CommFixture::SetUp();
+    dir = fs::temp_directory_path() / ("kestrava-peers-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    panelSide = (dir / "panel").string();
+    peerSide = (dir / "peer").string();
+    socat = std::make_unique<Child>(std::vector<std::string>{"socat", "pty,raw,echo=0,link=" + panelSide,
+                                                             "pty,raw,echo=0,link=" + peerSide});
+    for (int i = 0; i < 500 && !(fs::exists(panelSide) && fs::exists(peerSide)); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(panelSide) && fs::exists(peerSide)) << "socat did not make the pseudo-terminals";
+  }
+  void TearDown() override
+  {
+    sim.reset();  // closes the panel's port
+    peerProcess.reset();
+    socat.reset();
+    fs::remove_all(dir);
+  }
+  // Starts a peer process on the peer side and waits for its "ready".
+  void StartPeer(const std::vector<std::string>& argv)
+  {
+    peerProcess = std::make_unique<Child>(argv);
+    ASSERT_TRUE(peerProcess->WaitFor("ready", 10000)) << argv[0] << " did not start: " << peerProcess->Output();
+  }
+  std::vector<std::string> Pymodbus(const std::string& framer, const std::string& hr, const std::string& parity = "N")
+  {
+    return {"/usr/bin/python3", KESTRAVA_SOURCE_DIR "/tests/peers/modbus_slave.py", "--port", peerSide, "--framer", framer,
+            "--unit", "1", "--baud", "9600", "--parity", parity, "--hr", hr};
+  }
+  // The simulator on-line with panel port 0 on the panel side.
+  void StartPanel(const std::vector<uint8_t>& image)
+  {
+    sim = std::make_unique<TZmSimulator>();
+    std::string error;
+    ASSERT_TRUE(sim->LoadImage(image, error)) << error;
+    auto port = std::make_unique<TZmPortLine>(panelSide);
+    ASSERT_TRUE(port->Open(error)) << error;
+    sim->SetLine(0, std::move(port));
+    sim->Start();
+  }
+  // Runs the panel on the clock for `ms` more milliseconds.
+  void RunFor(uint64_t ms) { sim->RunUntil(sim->Time() + ms); }
+  void RunUntilTrue(uint64_t ms, const std::function<bool()>& done)
+  {
+    sim->RunUntil(sim->Time() + ms, [&] { return !done(); });
+  }
+  // The demo, compiled here so that its register references are known.
+  std::vector<uint8_t> Demo()
+  {
+    std::string error;
+    EXPECT_TRUE(LoadProject(*root, KESTRAVA_BUILD_DIR "/data/demo/demo.ksv", error)) << error;
+    return Compile();
+  }
+
+  fs::path dir;
+  std::string panelSide, peerSide;
+  std::unique_ptr<Child> socat, peerProcess;
+};
+
+}  // namespace
+
+// The demo's station on the pymodbus slave and on the libmodbus slave: both
+// give the same values to the register memory and the screen, and both
+// receive a value written through the demo's setpoint entry.
+TEST_F(Peers, TheDemoReadsAndWritesTwoIndependentSlaves)
+{
+  const auto image = Demo();
+  // Holding registers 11 and 12 of the demo (Modbus addresses 10 and 11)
+  // are the pressure and the level on its overview.
+  struct Case {
+    const char* what;
+    std::vector<std::string> argv;
+  } cases[] = {
+      {"pymodbus", Pymodbus("rtu", "9=1,10=123,11=456,12=789", "E")},
+      {"libmodbus", {KESTRAVA_BUILD_DIR "/modbus_slave_lm", peerSide, "1", "9600", "9=1", "10=123", "11=456", "12=789"}},
+  };
+  std::vector<uint8_t> screens[2];
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(cases[i].what);
+    StartPeer(cases[i].argv);
+    StartPanel(image);
+    RunUntilTrue(5000, [&] { return Value("0:HR12") == 456 && Value("0:HR11") == 123 && rt().Status & rtRepaint; });
+    RunFor(100);
+    EXPECT_EQ(Value("0:HR11"), 123);
+    EXPECT_EQ(Value("0:HR12"), 456);
+    EXPECT_EQ(Panel().Count.Rejected, 0u);
+    screens[i] = sim->ScreenRgb();
+    // The setpoint entry of the controls scene writes HR16.
+    WriteBinding(rt(), 4, WriteRecord(4), 321);
+    EXPECT_TRUE(peerProcess->WaitFor("hr 15 321", 3000, [&] { RunFor(5); })) << peerProcess->Output();
+    sim.reset();
+    peerProcess.reset();
+  }
+  // Both slaves gave the same screen, and it is the screen of those values.
+  EXPECT_EQ(screens[0], screens[1]);
+  Run(image, 20);
+  RegisterWrite(rt(), 4, (Reference("0:HR11") & 0xFFFFFF) | 0x05000000, 123);
+  RegisterWrite(rt(), 4, (Reference("0:HR12") & 0xFFFFFF) | 0x05000000, 456);
+  rt().Status |= rtRepaint;
+  sim->Run(100);
+  EXPECT_EQ(sim->ScreenRgb(), screens[0]);
+}
+
+TEST_F(Peers, ModbusAsciiAgainstPymodbus)
+{
+  TZmDevice* d = Port(1109330756, 0, 9600, 500);
+  Station(d, 1);
+  TZmScene* s = AddScene(1);
+  Show(s, "0:HR10");
+  Show(s, "0:HR11", 20);
+  Entry(s, "0:HR30");
+  const auto image = Compile();
+  StartPeer(Pymodbus("ascii", "9=4660,10=65535"));
+  StartPanel(image);
+  RunUntilTrue(5000, [&] { return Panel().Count.Replies >= 3; });
+  EXPECT_EQ(Value("0:HR10"), 4660);
+  EXPECT_EQ(Value("0:HR11"), 65535);
+  EXPECT_EQ(Panel().Count.Rejected, 0u);
+  WriteBinding(rt(), 4, WriteRecord(1), 999);
+  EXPECT_TRUE(peerProcess->WaitFor("hr 29 999", 3000, [&] { RunFor(5); })) << peerProcess->Output();
+}
+
+// A PC reads and writes the panel's words with mbpoll through a port that
+// runs the panel link; a request for another station gets no answer.
+TEST_F(Peers, MbpollReadsAndWritesThePanelsWords)
+{
+  Port(1095576151, 0, 115200);
+  AddScene(1);
+  const auto image = Compile();
+  StartPanel(image);
+  RunFor(50);
+  SetWord(rt(), 200, 1234);
+  SetWord(rt(), 201, 0xFFFF);
+  SetWord(rt(), rtWordSlaveId, 3);
+  auto mbpoll = [&](std::vector<std::string> args) {
+    std::vector<std::string> argv = {"mbpoll", "-m", "rtu", "-b", "115200", "-P", "none", "-1", "-o", "0.5"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Child c(argv);
+    const int status = c.Wait(10000, [&] { RunFor(2); });
+    return std::make_pair(status, c.Output());
+  };
+  // Function 3 (mbpoll counts registers from 1).
+  auto [readStatus, read] = mbpoll({"-a", "3", "-t", "4", "-r", "201", "-c", "2", peerSide});
+  EXPECT_EQ(readStatus, 0) << read;
+  EXPECT_NE(read.find("[201]: \t1234"), std::string::npos) << read;
+  EXPECT_NE(read.find("[202]: \t65535"), std::string::npos) << read;
+  // Function 6, then function 16.
+  auto [oneStatus, one] = mbpoll({"-a", "3", "-t", "4", "-r", "211", peerSide, "4321"});
+  EXPECT_EQ(oneStatus, 0) << one;
+  EXPECT_EQ(Word(rt(), 210), 4321);
+  auto [manyStatus, many] = mbpoll({"-a", "3", "-t", "4", "-r", "221", peerSide, "7", "8", "9"});
+  EXPECT_EQ(manyStatus, 0) << many;
+  EXPECT_EQ(Word(rt(), 220), 7);
+  EXPECT_EQ(Word(rt(), 221), 8);
+  EXPECT_EQ(Word(rt(), 222), 9);
+  // Station 5 is another panel: no answer, nothing written.
+  auto [otherStatus, other] = mbpoll({"-a", "5", "-t", "4", "-r", "231", peerSide, "55"});
+  EXPECT_NE(otherStatus, 0) << other;
+  EXPECT_EQ(Word(rt(), 230), 0);
+  EXPECT_GE(Panel().Count.Answers, 3u);
+}
+
+// kestrava-cli simulate on-line, as a process: the demo against the
+// pymodbus slave shows the slave's values on its screen.
+TEST_F(Peers, TheProgramSimulatesTheDemoOnLine)
+{
+  StartPeer(Pymodbus("rtu", "10=123,11=456", "E"));
+  const std::string state = (dir / "state.json").string(), screen = (dir / "screen.png").string();
+  const std::string offline = (dir / "offline.png").string();
+  const std::string cli = KESTRAVA_BUILD_DIR "/kestrava-cli simulate " KESTRAVA_BUILD_DIR "/data/demo/demo.ksv";
+  ASSERT_EQ(std::system((cli + " --port1 " + panelSide + " --for 2500 --state " + state + " --screen " + screen + " > /dev/null").c_str()), 0);
+  ASSERT_EQ(std::system((cli + " --for 2500 --screen " + offline + " > /dev/null").c_str()), 0);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(ReadWholeFile(state, bytes, error)) << error;
+  const nlohmann::json j = nlohmann::json::parse(bytes.begin(), bytes.end());
+  EXPECT_EQ(j["online"], true);
+  EXPECT_GT(j["ports"][0]["replies"], 10);
+  EXPECT_EQ(j["ports"][0]["rejected"], 0);
+  EXPECT_EQ(j["scene"], 1);
+  std::vector<uint8_t> on, off;
+  ASSERT_TRUE(ReadWholeFile(screen, on, error)) << error;
+  ASSERT_TRUE(ReadWholeFile(offline, off, error)) << error;
+  EXPECT_NE(on, off);  // the values are on the screen
+  // A port that cannot be opened stops the program before anything runs.
+  EXPECT_NE(std::system((cli + " --port1 " + (dir / "none").string() + " > /dev/null 2>&1").c_str()), 0);
+}
