@@ -64,5 +64,21 @@ struct TZmSimulateOptions {
   std::string State;
   std::string Flash;
   std::string Port1, Port2;  // PC serial ports for the panel's ports: on-line
+  bool LinkMode = false;     // the panel waits for a download from the start
 };
 int SimulateCommand(const TZmSimulateOptions& options, std::ostream& out, std::string& error);
+
+struct TZmDownloadOptions {
+  std::string File;
+  std::string Port;
+  bool DropEcho = false;           // two-wire adapters hear what they send
+  bool RtsTransmitEnable = false;  // raise RTS while sending
+};
+// Sends a project (compiled first) or an image to a panel; 0 only when the
+// panel confirmed the restart. `progress` gets the progress bar.
+int DownloadCommand(const TZmDownloadOptions& options, std::ostream& out, std::ostream& progress, std::string& error);
+
+// Set by SIGINT and SIGTERM while a simulation or a download runs: they end
+// cleanly (a simulation still writes its screen and state).
+bool StopRequested();
+void CatchStopSignals();

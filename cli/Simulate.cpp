@@ -72,12 +72,18 @@ int SimulateCommand(const TZmSimulateOptions& o, std::ostream& out, std::string&
   }
 
   sim.Start();
-  // Off-line simulated time runs as fast as it can; on-line it follows the clock.
+  // Link mode as the panel enters it after Back is held: its next system
+  // tick leaves running and waits for a download.
+  if (o.LinkMode) sim.Runtime.ModeRequest |= rtModeLink;
+  CatchStopSignals();
+  // Off-line simulated time runs as fast as it can; on-line it follows the
+  // clock. An interrupt ends the run early, and the screen and state are
+  // still written.
   auto shot = shots.begin();
   bool saved = true;
   sim.RunUntil(o.For, [&] {
     for (; saved && shot != shots.end() && shot->first == sim.Time(); ++shot) saved = sim.SaveScreen(shot->second, error);
-    return saved;
+    return saved && !StopRequested();
   });
   if (!saved) return 1;
   if (!o.Screen.empty() && !sim.SaveScreen(o.Screen, error)) return 1;

@@ -105,6 +105,15 @@ static int Main(int argc, char** argv)
                        "On-line: PC serial port (any device path, e.g. a socat pseudo-terminal) for the panel's "
                        "first port; simulated time then follows the clock");
   simulate->add_option("--port2", sim.Port2, "On-line: PC serial port for the panel's second port");
+  simulate->add_flag("--link-mode", sim.LinkMode,
+                     "The panel waits in link mode for a download on its first port (as after holding Back for 3 s)");
+
+  TZmDownloadOptions down;
+  auto* download = app.add_subcommand("download", "Send a project (compiled first) or a panel image to a panel");
+  download->add_option("FILE", down.File, "Project file (.ksv) or panel image")->required();
+  download->add_option("--port", down.Port, "Serial port of the panel (any device path, e.g. /dev/ttyUSB0)")->required();
+  download->add_flag("--drop-echo", down.DropEcho, "Two-wire RS-485 adapter: ignore the echo of what was sent");
+  download->add_flag("--rts", down.RtsTransmitEnable, "Two-wire RS-485 adapter: raise RTS while sending");
 
   try {
     app.parse(argc, argv);
@@ -168,6 +177,11 @@ static int Main(int argc, char** argv)
   }
   if (*simulate) {
     const int status = SimulateCommand(sim, std::cout, error);
+    if (status != 0) std::cerr << "kestrava-cli: " << error << "\n";
+    return status;
+  }
+  if (*download) {
+    const int status = DownloadCommand(down, std::cout, std::cerr, error);
     if (status != 0) std::cerr << "kestrava-cli: " << error << "\n";
     return status;
   }

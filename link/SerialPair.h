@@ -21,8 +21,8 @@ public:
     int32_t DropIndex = -1;      // this byte of the frame is lost
     int32_t ChangeIndex = -1;    // this byte arrives XORed with ChangeMask
     uint8_t ChangeMask = 0xFF;
-    std::vector<uint8_t> Before; // garbage sent ahead of the frame
-    std::vector<uint8_t> After;  // garbage sent after it
+    std::vector<uint8_t> Before = {};  // garbage sent ahead of the frame
+    std::vector<uint8_t> After = {};   // garbage sent after it
   };
   // Faults that stay in force for everything an end sends.
   struct LineFaults {
@@ -83,14 +83,26 @@ private:
   uint64_t Now = 0;
 };
 
-// One end of the in-memory line as a byte channel.
+// One end of the in-memory line as a byte channel; DropEcho removes what
+// this end just sent from what it reads, as TZmSerial does.
 class TZmPairChannel : public TZmByteChannel {
 public:
   TZmPairChannel(TZmSerialPair& line, int end) : Line(line), End(end) {}
-  int32_t Read(uint8_t* buffer, int32_t max) override { return Line.Read(End, buffer, max); }
-  int32_t Write(const uint8_t* data, int32_t length) override { return Line.Write(End, data, length); }
+  int32_t Read(uint8_t* buffer, int32_t max) override
+  {
+    int32_t n = Line.Read(End, buffer, max);
+    return DropEcho ? Echo.Filter(buffer, n) : n;
+  }
+  int32_t Write(const uint8_t* data, int32_t length) override
+  {
+    int32_t n = Line.Write(End, data, length);
+    if (DropEcho) Echo.Sent(data, n);
+    return n;
+  }
+  bool DropEcho = false;
 
 private:
   TZmSerialPair& Line;
   int End;
+  TZmEchoFilter Echo;
 };

@@ -128,7 +128,7 @@ void RtHost::SetIndicator(int32_t indicator, bool on)
 
 void RtHost::SetContrast(int32_t level) { Contrast = std::clamp(level, 0, 100); }
 
-void RtHost::MemoryRead(uint32_t address, std::span<uint8_t> out)
+void RtHost::Read(uint32_t address, std::span<uint8_t> out) const
 {
   // Most reads lie inside the image.
   if (uint64_t(address) + out.size() <= Rom.size()) {

@@ -102,7 +102,9 @@ public:
   void SetLineMode(int32_t, bool) override {}
   size_t SerialRead(int32_t port, std::span<uint8_t> out) override;
   void SerialWrite(int32_t port, std::span<const uint8_t> bytes) override;
-  void MemoryRead(uint32_t address, std::span<uint8_t> out) override;
+  void MemoryRead(uint32_t address, std::span<uint8_t> out) override { Read(address, out); }
+  // The virtual address space as the runtime reads it.
+  void Read(uint32_t address, std::span<uint8_t> out) const;
   size_t FlashWrite(uint32_t address, std::span<const uint8_t> bytes) override;
   int32_t FlashErase(uint32_t address) override;
   void DisplayFlush(const RtFrame& frame) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <thread>
@@ -93,7 +94,8 @@ bool ParseKeyScript(std::string_view text, const TZmModel& model, std::vector<TZ
 TZmSimulator::TZmSimulator() = default;
 TZmSimulator::~TZmSimulator() = default;
 
-bool TZmSimulator::LoadFile(const std::string& path, std::ostream& messages, std::string& error)
+bool LoadPanelImage(const std::string& path, std::vector<uint8_t>& image, const TZmModel*& model,
+                    std::ostream& messages, std::string& error)
 {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, bytes, error, kMaxFile)) return false;
@@ -105,19 +107,22 @@ bool TZmSimulator::LoadFile(const std::string& path, std::ostream& messages, std
       return false;
     }
     for (const std::string& w : warnings) messages << "Warning: " << w << "\n";
-    return LoadProject(*root, messages, error);
+    if (!CompilePanelImage(*root, image, messages, error)) return false;
+    model = root->Model();
+    return true;
   }
-  if (!LoadImage(std::move(bytes), error)) {
+  model = ImageModel(bytes, error);
+  if (!model) {
     error = path + ": " + error;
     return false;
   }
+  image = std::move(bytes);
   return true;
 }
 
-bool TZmSimulator::LoadProject(TZmHMI& root, std::ostream& messages, std::string& error)
+bool CompilePanelImage(TZmHMI& root, std::vector<uint8_t>& image, std::ostream& messages, std::string& error)
 {
-  Model = root.Model();
-  if (!Model) {
+  if (!root.Model()) {
     error = "the project's panel model (ID " + std::to_string(root.ModelID) + ") is not installed";
     return false;
   }
@@ -131,23 +136,48 @@ bool TZmSimulator::LoadProject(TZmHMI& root, std::ostream& messages, std::string
     error = "the project has errors; nothing runs";
     return false;
   }
-  Image.assign(compiler.Output().Bytes().begin(), compiler.Output().Bytes().end());
+  image.assign(compiler.Output().Bytes().begin(), compiler.Output().Bytes().end());
+  return true;
+}
+
+const TZmModel* ImageModel(const std::vector<uint8_t>& image, std::string& error)
+{
+  if (image.size() < kImageHeader) {
+    error = "not a panel image (shorter than its 256-byte header)";
+    return nullptr;
+  }
+  const uint32_t id = GetU32(image.data() + 32);
+  const TZmModel* model = TZmModels::Global().Find(id);
+  if (!model) error = "the image's panel model (ID " + std::to_string(id) + ") is not installed";
+  return model;
+}
+
+bool TZmSimulator::LoadFile(const std::string& path, std::ostream& messages, std::string& error)
+{
+  std::vector<uint8_t> image;
+  const TZmModel* model = nullptr;
+  if (!LoadPanelImage(path, image, model, messages, error)) return false;
+  Model = model;
+  Image = std::move(image);
+  SetUpHost();
+  return true;
+}
+
+bool TZmSimulator::LoadProject(TZmHMI& root, std::ostream& messages, std::string& error)
+{
+  std::vector<uint8_t> image;
+  if (!CompilePanelImage(root, image, messages, error)) return false;
+  Model = root.Model();
+  Image = std::move(image);
   SetUpHost();
   return true;
 }
 
 bool TZmSimulator::LoadImage(std::vector<uint8_t> image, std::string& error)
 {
-  if (image.size() < kImageHeader) {
-    error = "not a panel image (shorter than its 256-byte header)";
-    return false;
-  }
-  const uint32_t id = GetU32(image.data() + 32);
-  Model = TZmModels::Global().Find(id);
-  if (!Model) {
-    error = "the image's panel model (ID " + std::to_string(id) + ") is not installed";
-    return false;
-  }
+  const TZmModel* model = ImageModel(image, error);
+  if (!model) return false;
+  Model = model;
   Image = std::move(image);
   SetUpHost();
   return true;
@@ -281,6 +311,18 @@ std::string TZmSimulator::StateJson() const
   j << "  \"error\": " << rt.Error << ",\n";
   j << "  \"scene\": " << rt.SceneNumber << ",\n";
   j << "  \"history\": " << rt.HistoryCount << ",\n";
+  // The image the panel holds: its length and checksum as its header and
+  // last two bytes give them (a download is checked against these).
+  {
+    uint8_t field[4] = {};
+    Host.Read(0x38, field);
+    const uint32_t length = GetU32(field);
+    uint8_t crc[2] = {0xFF, 0xFF};
+    if (length >= 2 && length <= Host.RomCapacity()) Host.Read(length - 2, crc);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X%02X", crc[1], crc[0]);
+    j << "  \"image\": {\"length\": " << length << ", \"crc\": \"" << hex << "\"},\n";
+  }
   j << "  \"focus\": {\"index\": " << rt.FocusIndex << ", \"visible\": " << flag(rt.FocusTimer > 0) << "},\n";
   std::string typed;
   for (char c : rt.Input.Entry.View())

@@ -36,6 +36,16 @@ int32_t FindModelKey(const TZmModel& model, std::string_view name);
 bool ParseKeyScript(std::string_view text, const TZmModel& model, std::vector<TZmSimKeyEvent>& events,
                     std::string& error);
 
+// A panel image from a file: a project (compiled in memory first; its
+// compile messages go to `messages` and errors stop it) or a compiled
+// image. `model` is the image's panel model (named by the header's model ID).
+bool LoadPanelImage(const std::string& path, std::vector<uint8_t>& image, const TZmModel*& model,
+                    std::ostream& messages, std::string& error);
+bool CompilePanelImage(TZmHMI& root, std::vector<uint8_t>& image, std::ostream& messages, std::string& error);
+// The installed model an image is made for; none for a short image or an
+// unknown model (with the reason).
+const TZmModel* ImageModel(const std::vector<uint8_t>& image, std::string& error);
+
 class TZmSimulator {
 public:
   TZmSimulator();

@@ -16,6 +16,7 @@
 
 #include "CommFixture.h"
 #include "base/File.h"
+#include "model/Buttons.h"
 #include "model/Project.h"
 
 namespace fs = std::filesystem;
@@ -288,4 +289,64 @@ TEST_F(Peers, TheProgramSimulatesTheDemoOnLine)
   EXPECT_NE(on, off);  // the values are on the screen
   // A port that cannot be opened stops the program before anything runs.
   EXPECT_NE(std::system((cli + " --port1 " + (dir / "none").string() + " > /dev/null 2>&1").c_str()), 0);
+}
+
+// A press/release button on a Modbus station: pressing it on the panel's
+// keys queues a controller write of its press value, releasing it one of
+// its release value, and the pymodbus slave receives both, in order.
+TEST_F(Peers, APressReleaseButtonWritesThroughTheQueue)
+{
+  TZmDevice* port = Port(1060208397, 0, 9600, 300, 2);  // Modbus RTU
+  Station(port, 1);
+  TZmScene* scene = AddScene(1);
+  auto* button = Add<TZmBtnStatusSet>(scene, 100, 40, 160, 60);
+  button->PressValue->ReadValue->Expression = "1";
+  button->PressValue->WriteValue->Expression = "0:HR20";
+  button->ReleaseValue->ReadValue->Expression = "0";
+  button->ReleaseValue->WriteValue->Expression = "0:HR20";
+  const auto image = Compile();
+  StartPeer(Pymodbus("rtu", "19=7"));
+  StartPanel(image);
+  // Next shows the focus on the button, Enter presses it, its release lets go.
+  sim->SetKeyScript({{sim->Time() + 100, kRtKeyNext, true},
+                     {sim->Time() + 250, kRtKeyNext, false},
+                     {sim->Time() + 400, kRtKeyEnter, true},
+                     {sim->Time() + 700, kRtKeyEnter, false}});
+  EXPECT_TRUE(peerProcess->WaitFor("hr 19 1\nhr 19 0\n", 5000, [&] { RunFor(5); })) << peerProcess->Output();
+}
+
+// kestrava-cli downloads the demo into kestrava-cli simulate, which waits
+// in link mode with another project: afterwards the simulated panel runs
+// the demo, whose image is the one `compile` makes of it.
+TEST_F(Peers, TheCommandLineDownloadsIntoASimulatedPanel)
+{
+  const std::string cli = KESTRAVA_BUILD_DIR "/kestrava-cli";
+  const std::string demo = KESTRAVA_BUILD_DIR "/data/demo/demo.ksv";
+  const std::string other = (dir / "other.ksv").string(), img = (dir / "demo.img").string();
+  const std::string state = (dir / "state.json").string();
+  ASSERT_EQ(std::system((cli + " new --model KP240 -o " + other + " > /dev/null").c_str()), 0);
+  ASSERT_EQ(std::system((cli + " compile " + demo + " -o " + img + " > /dev/null").c_str()), 0);
+  Child panel({cli, "simulate", other, "--port1", panelSide, "--link-mode", "--for", "120000", "--state", state});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Child download({cli, "download", demo, "--port", peerSide});
+  ASSERT_EQ(download.Wait(60000), 0) << download.Output();
+  EXPECT_NE(download.Output().find("Downloading "), std::string::npos);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the restart
+  panel.Stop();  // an interrupted simulation still writes its state
+  std::vector<uint8_t> bytes, image;
+  std::string error;
+  ASSERT_TRUE(ReadWholeFile(state, bytes, error)) << error;
+  ASSERT_TRUE(ReadWholeFile(img, image, error)) << error;
+  const nlohmann::json j = nlohmann::json::parse(bytes.begin(), bytes.end());
+  EXPECT_EQ(j["running"], true);
+  EXPECT_EQ(j["error"], 0);
+  EXPECT_EQ(j["scene"], 1);
+  EXPECT_EQ(j["image"]["length"], image.size());
+  char crc[8];
+  std::snprintf(crc, sizeof crc, "%02X%02X", image[image.size() - 1], image[image.size() - 2]);
+  EXPECT_EQ(j["image"]["crc"], crc);
+
+  // A port that is not there is said at once, with the system's reason.
+  Child missing({cli, "download", demo, "--port", (dir / "none").string()});
+  EXPECT_EQ(missing.Wait(5000), 1);
 }
