@@ -29,6 +29,7 @@ TFrameButton::TFrameButton(QWidget* parent) : TFrameObject("FrameButton", 236, p
 {
   QGridLayout* g = PageGrid(gbxCaption);
   cbxAction = PageCombo(gbxCaption, "cbxAction");
+  cbxAction->setMinimumContentsLength(10);
   g->addWidget(PageLabel(gbxCaption, "lblAction"), 0, 0);
   g->addWidget(cbxAction, 0, 1);
   auto value = [this]() -> TZmWriteValue* { return Button() ? Button()->WriteValue : nullptr; };

@@ -21,6 +21,7 @@ TFrameSetButton::TFrameSetButton(QWidget* parent) : TFrameObject("FrameSetButton
 {
   QGridLayout* g = PageGrid(gbxCaption);
   cbxAction = PageCombo(gbxCaption, "cbxAction");
+  cbxAction->setMinimumContentsLength(24);
   TZmNumberControls::Names names;
   names.DisplayFormat = "cbxDispalyFormat";
   names.IntWidth = nullptr;

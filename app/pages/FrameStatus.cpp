@@ -142,15 +142,16 @@ TFrameStatus::TFrameStatus(TFrameObject* owner, QWidget* parent) : QWidget(paren
   speImageTop = new QSpinBox(tbsImage);
   speImageTop->setObjectName(QStringLiteral("speImageTop"));
   Pictures = new TZmPictureChooser(tbsImage, "tsPictures", "dgPictures", 5);
-  ig->addWidget(btnLoad, 0, 0);
-  ig->addWidget(btnClear, 0, 1);
-  ig->addWidget(btnInverse, 0, 2);
-  ig->addWidget(lblImageLeft, 1, 0);
-  ig->addWidget(speImageLeft, 1, 1);
-  ig->addWidget(lblImageTop, 1, 2);
-  ig->addWidget(speImageTop, 1, 3);
-  ig->addWidget(Pictures, 2, 0, 1, 4);
-  ig->setRowStretch(2, 1);
+  ig->addWidget(btnLoad, 0, 0, 1, 2);
+  ig->addWidget(btnClear, 1, 0, 1, 2);
+  ig->addWidget(btnInverse, 2, 0, 1, 2);
+  ig->addWidget(lblImageLeft, 3, 0);
+  ig->addWidget(speImageLeft, 3, 1);
+  ig->addWidget(lblImageTop, 4, 0);
+  ig->addWidget(speImageTop, 4, 1);
+  ig->addWidget(Pictures, 0, 2, 6, 1);
+  ig->setColumnStretch(2, 1);
+  ig->setRowStretch(5, 1);
 
   auto* tg = new QGridLayout(tbsText);
   tg->setContentsMargins(4, 4, 4, 4);

@@ -7,18 +7,21 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/pages/FrameButton.h"
 #include "app/pages/FrameStatusSetButton.h"
 #include "app/pages/NumberSettings.h"
 #include "app/pages/PageSupport.h"
+#include "app/shell/LanguageUi.h"
+#include "devices/Model.h"
 #include "devices/Bindings.h"
 #include "model/Buttons.h"
 #include "model/Scenes.h"
 #include "model/StatusInf.h"
 
 namespace {
-enum : int { kTypeList = 2100, kWriteTypes = 4790, kReadTypes = 4780, kFunctionList = 2020, kKeyList = 6200 };
+enum : int { kKeyCaption = 1120, kTypeList = 2100, kWriteTypes = 4790, kReadTypes = 4780, kFunctionList = 2020, kKeyList = 6200 };
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QGridLayout* TabGrid(QWidget* tab)
@@ -46,6 +49,8 @@ int TFrameSystemButton::TabFor(uint32_t type)
   if (type >= 1 && type <= 4) return 0;
   if (type >= 5 && type <= 7) return 1;
   if (type >= 8 && type <= 11) return static_cast<int>(type) - 6;
+  // The previous or next screen of the group: its target is a jump's.
+  if (type == 12) return 2;
   if (type == 13) return 6;
   return -1;
 }
@@ -54,7 +59,7 @@ TFrameSystemButton::TFrameSystemButton(QWidget* parent) : TFrameObject("FrameSys
 {
   QGridLayout* g = PageGrid(gbxCaption);
   cbxType = PageCombo(gbxCaption, "cbxType");
-  cbxType->setMinimumContentsLength(16);
+  cbxType->setMinimumContentsLength(26);
   pcTabs = new QStackedWidget(gbxCaption);
   pcTabs->setObjectName(QStringLiteral("pcTabs"));
   g->addWidget(PageLabel(gbxCaption, "lblType"), 0, 0);
@@ -192,6 +197,18 @@ TFrameSystemButton::~TFrameSystemButton() = default;
 
 TZmBtnSystem* TFrameSystemButton::Button() const { return dynamic_cast<TZmBtnSystem*>(Bound); }
 
+QString TFrameSystemButton::GetCaption()
+{
+  TZmBtnSystem* b = Button();
+  const TZmModel* model = Model();
+  if (!b) return {};
+  QString key = QString::number(b->KeyValue);
+  if (model)
+    for (const auto& [name, k] : model->Keys)
+      if (static_cast<uint32_t>(k.Code) == b->KeyValue) key = Q(k.Caption.empty() ? name : k.Caption);
+  return FormatText(kKeyCaption, {key.toUtf8().toStdString()}) + QStringLiteral(" : ") + ChoiceText(kTypeList, static_cast<int>(b->Type));
+}
+
 void TFrameSystemButton::ShowForType()
 {
   TZmBtnSystem* b = Button();
@@ -199,9 +216,19 @@ void TFrameSystemButton::ShowForType()
   const int tab = TabFor(b->Type);
   if (tab >= 0) pcTabs->setCurrentIndex(tab);
   DesignHeight = HeightFor(b->Type);
-  // The tabs show whenever the page is higher than its first row.
-  pcTabs->setVisible(DesignHeight > kBaseHeight);
-  if (DesignHeight > kBaseHeight) pcTabs->setFixedHeight(DesignHeight - kBaseHeight);
+  // The tabs show whenever the page is higher than its first row, and take
+  // the rest of its height: what the first row needs in the language's
+  // font is measured, so the page keeps its height whatever the font.
+  pcTabs->setVisible(false);
+  Relayout();
+  const int first = std::max(kBaseHeight, minimumSizeHint().height());
+  if (DesignHeight > kBaseHeight) {
+    QWidget* shown = pcTabs->currentWidget();
+    const auto* grid = static_cast<QGridLayout*>(gbxCaption->layout());
+    pcTabs->setFixedHeight(std::max(DesignHeight - first - grid->verticalSpacing(), shown ? shown->minimumSizeHint().height() : 0));
+    pcTabs->setVisible(true);
+    Relayout();
+  }
   // An entered value has no constant or step, and its keypad a display format.
   const bool entered = b->Type == 5;
   TZmAddressField& rule = *edtSetValueRule;
@@ -215,6 +242,17 @@ void TFrameSystemButton::ShowForType()
                      static_cast<QWidget*>(SetValue->lblFloatWidth), static_cast<QWidget*>(SetValue->cbxFloatWidth)})
     w->setVisible(entered);
   if (Site && !Loading) Site->PageResized(this);
+}
+
+void TFrameSystemButton::Relayout()
+{
+  // Sizes are asked for at once, before the layouts would catch up by themselves.
+  for (QLayout* l : {gbxCaption->layout(), layout()}) {
+    l->invalidate();
+    l->activate();
+  }
+  gbxCaption->updateGeometry();
+  layout()->invalidate();
 }
 
 void TFrameSystemButton::BindObject()

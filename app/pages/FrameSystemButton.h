@@ -19,6 +19,8 @@ public:
   explicit TFrameSystemButton(QWidget* parent = nullptr);
   ~TFrameSystemButton() override;
   TZmBtnSystem* Button() const;
+  // The panel key it binds, and its action.
+  QString GetCaption() override;
   // The height the page takes for an action, and its tab (-1: none).
   static int HeightFor(uint32_t type);
   static int TabFor(uint32_t type);
@@ -40,4 +42,5 @@ protected:
   void BindObject() override;
   // The tab and height of the current action.
   void ShowForType();
+  void Relayout();
 };

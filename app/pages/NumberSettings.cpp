@@ -26,6 +26,8 @@ TZmNumberControls::TZmNumberControls(QWidget* parent, int formatList, const Name
   cbxDisplayFormat = labelled(names.DisplayFormat, lblDisplayFormat, false);
   cbxIntWidth = labelled(names.IntWidth, lblIntWidth, true);
   cbxFloatWidth = labelled(names.FloatWidth, lblFloatWidth, true);
+  if (cbxFormat) cbxFormat->setMinimumContentsLength(20);
+  if (cbxDisplayFormat) cbxDisplayFormat->setMinimumContentsLength(12);
   if (cbxIntWidth) cbxIntWidth->setMinimumContentsLength(3);
   if (cbxFloatWidth) cbxFloatWidth->setMinimumContentsLength(3);
   if (names.FillZero) {

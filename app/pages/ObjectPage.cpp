@@ -151,6 +151,7 @@ TZmAddressField* TFrameObject::AddressRow(QGridLayout* g, int row, int column, c
 QComboBox* TFrameObject::TypeBox(const char* name, int list, std::function<uint32_t*()> type)
 {
   QComboBox* box = PageCombo(gbxCaption, name);
+  box->setMinimumContentsLength(20);
   TypeBoxes.push_back({box, list, type});
   connect(box, &QComboBox::currentIndexChanged, this, [this, box, type] {
     uint32_t* t = type();

@@ -1,6 +1,8 @@
 #include "app/pages/PictureChooser.h"
 
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -23,10 +25,18 @@ TZmPictureChooser::TZmPictureChooser(QWidget* parent, const char* tabsName, cons
   tsGroups->setObjectName(QLatin1String(tabsName));
   tsGroups->setExpanding(false);
   tsGroups->setDrawBase(true);
-  dgPictures = new TZmCellGrid(this, gridName, columns, 0, QSize(kCell, kCell));
+  // A group with more pictures than the page has room for scrolls.
+  sbxPictures = new QScrollArea(this);
+  sbxPictures->setFrameShape(QFrame::NoFrame);
+  sbxPictures->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sbxPictures->setWidgetResizable(false);
+  sbxPictures->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  dgPictures = new TZmCellGrid(nullptr, gridName, columns, 0, QSize(kCell, kCell));
+  sbxPictures->setWidget(dgPictures);
+  sbxPictures->setMinimumWidth(columns * kCell + 1 + sbxPictures->verticalScrollBar()->sizeHint().width());
+  sbxPictures->setMinimumHeight(kCell + 1);
   column->addWidget(tsGroups);
-  column->addWidget(dgPictures, 0, Qt::AlignLeft | Qt::AlignTop);
-  column->addStretch(1);
+  column->addWidget(sbxPictures, 1);
   dgPictures->DrawCell = [this](QPainter& p, const QRect& r, int n) {
     if (n < 0 || static_cast<size_t>(n) >= Thumbnails.size() || Thumbnails[n].isNull()) return;
     const QImage& t = Thumbnails[n];
@@ -68,6 +78,7 @@ void TZmPictureChooser::ShowGroup(int group)
   }
   // As many rows as the group needs to show every picture.
   dgPictures->SetGrid(Columns, (count + Columns - 1) / Columns);
+  dgPictures->resize(dgPictures->sizeHint());
   dgPictures->SetCount(count);
   dgPictures->SetSelected(-1);
 }

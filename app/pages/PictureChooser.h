@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+class QScrollArea;
 class QTabBar;
 class TZmCellGrid;
 class TZmPictureItem;
@@ -24,6 +25,7 @@ public:
   int Group() const;
 
   QTabBar* tsGroups;
+  QScrollArea* sbxPictures;
   TZmCellGrid* dgPictures;
   int Columns;
   std::function<void(const TZmPictureItem&)> OnPick;

@@ -76,6 +76,7 @@ TZmTextControls::TZmTextControls(QWidget* parent, unsigned parts) : Parts(parts)
   if (layout) {
     lblAlign = PageLabel(parent, "lblAlign");
     cbxAlign = PageCombo(parent, "cbxAlign");
+    cbxAlign->setMinimumContentsLength(12);
   }
   if (parts & Flash) {
     lblFlash = PageLabel(parent, "lblFlash");

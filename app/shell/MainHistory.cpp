@@ -126,6 +126,9 @@ void TFormMain::ApplyHistory(bool undo)
     const TZmPersistent* pageObject = PageObject;
     std::vector<const TZmScene*> pageScenes;
     if (auto* c = dynamic_cast<TZmComponent*>(PageObject)) pageScenes.push_back(c->OwnerScene());
+    // The selection stays on the objects where they stand.
+    const TZmSelectionPlaces keep = ClientPage ? ClientPage->SelectionPlaces(PageObject) : TZmSelectionPlaces();
+    const TZmScene* edited = ClientPage ? ClientPage->EditedScene() : nullptr;
     const TZmUndoStack::Applied a = undo ? UndoStack.Undo() : UndoStack.Redo();
     if (!a.Done) return;
     const bool pageInScene = pageObject == a.Scene || (!pageScenes.empty() && pageScenes[0] == a.Scene);
@@ -134,7 +137,8 @@ void TFormMain::ApplyHistory(bool undo)
       PageObject = nullptr;
       if (BottomPage) BottomPage->Detach();
     }
-    if (a.Scene && ClientPage && ClientPage->EditedScene() == a.Scene) ClientPage->SceneReplaced();
+    if (a.Scene && ClientPage && ClientPage->EditedScene() == a.Scene)
+      ClientPage->SceneReplaced(edited == a.Scene ? keep : TZmSelectionPlaces());
     if (QTreeWidgetItem* n = tvProject->NodeOf(a.Scene)) n->setText(0, Q(a.Scene->GetDisplayName()));
     if (pageInScene && !PageObject) ShowNodePages();
     ProjectChanged();
