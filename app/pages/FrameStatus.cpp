@@ -251,7 +251,8 @@ TFrameStatus::~TFrameStatus() = default;
 void TFrameStatus::Write(const std::string& key, const std::function<void()>& change)
 {
   if (Loading || !OwnerPage) return;
-  OwnerPage->Write(key, change);
+  // Typing into one state's field is one step; another state's is another.
+  OwnerPage->Write(key.empty() ? key : key + '#' + std::to_string(SelectedIndex()), change);
 }
 
 void TFrameStatus::Bind(TZmStatusInfs* list, Mode mode)

@@ -1,8 +1,13 @@
 // Checks the English language folder against what the program asks of it.
+#include <QAbstractButton>
+#include <QAction>
 #include <QDirIterator>
+#include <QLabel>
+#include <QTabBar>
 #include <QFile>
 #include <QRegularExpression>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "AppSupport.h"
@@ -217,4 +222,35 @@ TEST_F(LanguageLint, EveryFormTextPathResolves)
                              "actBottonLayer", "actPrevLayer", "actNextLayer", "actCompiler", "actSimulation",
                              "actDownload", "actAbout"})
     EXPECT_TRUE(res.Contains(std::string("FormMain.") + action + ".Caption")) << action;
+}
+
+TEST_F(LanguageLint, EveryCaptionOfTheObjectPagesIsTranslated)
+{
+  const TZmTextTable& res = *Language->GetFormTexts();
+  int checked = 0;
+  for (const auto& f : FormFactories()) {
+    const QString form = QLatin1String(f.Name);
+    // The pages of screen objects and the state list they embed.
+    const bool objectPage = form == "FrameStatus" || form == "FramePoint" || form == "FrameLine" ||
+                            form == "FrameRectangle" || form == "FrameLabel" || form == "FrameScale" ||
+                            form == "FrameTable" || form == "FramePicture" || form == "FrameLamp" ||
+                            form == "FrameNum" || form == "FrameText" || form == "FrameBar" ||
+                            form == "FrameMutilStatus" || form == "FrameEditNum" || form.endsWith("Button");
+    if (!objectPage) continue;
+    std::unique_ptr<QWidget> w = f.Create();
+    for (QObject* o : w->findChildren<QObject*>()) {
+      // Parts of an embedded page are that page's own.
+      QObject* owner = o->parent();
+      while (owner && !IsFormOwner(owner)) owner = owner->parent();
+      if (owner != w.get()) continue;
+      const QString name = o->objectName();
+      const bool captioned = (qobject_cast<QLabel*>(o) && name.startsWith("lbl")) || qobject_cast<QAbstractButton*>(o) ||
+                             qobject_cast<QAction*>(o);
+      // The tab bars' own scroll arrows are Qt's.
+      if (!captioned || name.isEmpty() || name.startsWith("qt_") || qobject_cast<QTabBar*>(o->parent())) continue;
+      ++checked;
+      EXPECT_TRUE(res.Contains((form + '.' + name + ".Caption").toStdString())) << form.toStdString() << '.' << name.toStdString();
+    }
+  }
+  EXPECT_GT(checked, 150);
 }
