@@ -293,8 +293,10 @@ void TFrameStatus::FillRow(int index)
 
 TZmStatusInf* TFrameStatus::Selected() const
 {
+  // A page that let go of its object has no states either.
+  if (!List || !OwnerPage || !OwnerPage->Component()) return nullptr;
   const int i = SelectedIndex();
-  return List && i >= 0 ? List->Item(static_cast<size_t>(i)) : nullptr;
+  return i >= 0 ? List->Item(static_cast<size_t>(i)) : nullptr;
 }
 
 int TFrameStatus::SelectedIndex() const

@@ -131,8 +131,9 @@ void OnCommit(QComboBox* box, const std::function<void(const QString&)>& commit)
 {
   auto run = [box, commit] {
     // A message about this commit takes the focus and would end the typing
-    // a second time; one answer is enough.
-    if (box->property(kBusy).toBool()) return;
+    // a second time; one answer is enough. A box that is being hidden (its
+    // page lets go of its object) commits nothing.
+    if (box->property(kBusy).toBool() || !box->isVisible()) return;
     box->setProperty(kBusy, true);
     commit(box->currentText());
     box->setProperty(kBusy, false);
@@ -144,7 +145,7 @@ void OnCommit(QComboBox* box, const std::function<void(const QString&)>& commit)
 void OnCommit(QLineEdit* edit, const std::function<void(const QString&)>& commit)
 {
   QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, commit] {
-    if (edit->property(kBusy).toBool()) return;
+    if (edit->property(kBusy).toBool() || !edit->isVisible()) return;
     edit->setProperty(kBusy, true);
     commit(edit->text());
     edit->setProperty(kBusy, false);

@@ -83,6 +83,26 @@ TEST_F(ObjectPages, EveryPageEditIsOneUndoStepAndTheSelectionStays)
   EXPECT_EQ(W->BottomPage, keys);
   EXPECT_EQ(keys->Bound, Scene(2)->ComponentGroupEx->Item(0));
   EXPECT_EQ(keys->cbxType->currentData().toInt(), 2);
+  // Typing left unfinished in a field when undo reads the scene anew: the
+  // field loses its focus as the page lets go, and nothing is written.
+  auto* entry = Select<TFrameEditNum>(Obj(4, 6));
+  ASSERT_NE(entry, nullptr);
+  Retype(entry->edtMaxValue->Edit, "77");
+  QApplication::setActiveWindow(W.get());
+  entry->edtValueOffset->setFocus();
+  QApplication::processEvents();
+  entry->edtValueOffset->selectAll();
+  QTest::keyClicks(entry->edtValueOffset, "x12");
+  Messages();
+  W->Undo();
+  QApplication::processEvents();
+  EXPECT_TRUE(Messages().isEmpty()) << "no commit of the typing";
+  auto* input = static_cast<TZmEditNum*>(Obj(4, 6));
+  EXPECT_EQ(input->ValueOffset, 0);
+  EXPECT_EQ(input->WriteValue->MaxValue->Expression, "1000");
+  EXPECT_EQ(W->BottomPage, entry);
+  EXPECT_EQ(entry->Bound, input);
+  EXPECT_EQ(entry->edtValueOffset->text(), "0");
   // An undo that removes objects leaves no selection behind.
   TFrameEditScene* e = Editor(Scene(2));
   e->SetTool(9);
