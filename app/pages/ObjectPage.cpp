@@ -170,7 +170,10 @@ void TFrameObject::RecheckAddresses()
   for (auto& f : Addresses) {
     std::string* stored = f->Text ? f->Text() : nullptr;
     const std::string shown = Utf8(f->Edit->text());
-    if (stored && *stored != shown && Compiles(*f, shown, nullptr)) now.emplace_back(stored, shown);
+    // Only a text that was held back; a field may show less than is stored
+    // (the step of an entered value) and must not write that.
+    if (stored && AddressFieldMarked(f->Edit) && *stored != shown && Compiles(*f, shown, nullptr))
+      now.emplace_back(stored, shown);
   }
   if (!now.empty())
     Write({}, [&] {

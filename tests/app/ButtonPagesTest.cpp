@@ -166,6 +166,7 @@ TEST_F(ObjectPages, APanelKeysPageShowsTheTabAndHeightOfItsAction)
       {"constant", [&] { Choose(page->cbxType, 6); Retype(page->edtSetValueRule->Edit, "12"); }, [&] { return Is(f1->SetValueWriteValue->ReadValue->Expression, "12"); }, 1},
       {"no display", [] {}, [&] { return int64_t(page->SetValue->cbxDisplayFormat->isHidden()); }, 1},
       {"entered again", [&] { Choose(page->cbxType, 5); }, [&] { return Is(f1->SetValueWriteValue->ReadValue->Expression, "12"); }, 1},
+      {"another type", [&] { Choose(page->SetValue->cbxFormat, 3); }, [&] { return Is(f1->SetValueWriteValue->ReadValue->Expression, "12"); }, 1},
       {"constant shown", [&] { Choose(page->cbxType, 6); }, [&] { return int64_t(page->edtSetValueRule->Edit->text() == "12"); }, 1},
       {"screen", [&] { Choose(page->cbxType, 8); Choose(page->cbxJumpScene, 4); }, [&] { return int64_t(f1->JumpPage); }, 4},
       {"function", [&] { Choose(page->cbxType, 9); Choose(page->cbxFun, 2); }, [&] { return int64_t(f1->FunType); }, 2},

@@ -148,6 +148,15 @@ TEST_F(ObjectPages, NumberAndTextPagesWriteFormatsWidthsAndFonts)
       {"inverse", [&] { Tick(tp->Texts->ckbInverse, true); }, [&] { return int64_t(text->MultiTexts->First()->Option); }, 0x8000},
   });
   EXPECT_EQ(text->Rect.Right - text->Rect.Left + 1 >= 16 * 4, true) << "sixteen characters fit";
+  // A first register whose text would run past the last register is held
+  // back; a shorter text makes it fit, and it is taken.
+  Choose(tp->cbxStrLen, 32);
+  tp->edtRead->Edit->setText("0:HR65530");
+  EXPECT_TRUE(AddressFieldMarked(tp->edtRead->Edit));
+  EXPECT_EQ(text->ReadText->ReadAddr, "0:HR30");
+  Choose(tp->cbxStrLen, 2);
+  EXPECT_EQ(text->ReadText->ReadAddr, "0:HR65530");
+  EXPECT_FALSE(AddressFieldMarked(tp->edtRead->Edit));
 }
 
 TEST_F(ObjectPages, BarAndInputPagesWriteTheirBindings)
