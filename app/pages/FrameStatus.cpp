@@ -214,6 +214,9 @@ TFrameStatus::TFrameStatus(TFrameObject* owner, QWidget* parent) : QWidget(paren
     FillRow(SelectedIndex());
   });
   connect(edtConditionVar, &QLineEdit::textChanged, this, &TFrameStatus::ConditionValueEdited);
+  connect(edtConditionVar, &QLineEdit::editingFinished, this, [this] {
+    if (TZmStatusInf* s = Selected()) ValueKept = s->CmpValue->ReadValue->Expression;
+  });
   connect(btnLoad, &QPushButton::clicked, this, [this] {
     if (!Selected()) return;
     QStringList files;
@@ -338,6 +341,7 @@ void TFrameStatus::ShowState()
   edtQuickText->setText(s && s->MultiTexts->First() ? Q(s->MultiTexts->First()->Text()) : QString());
   cbxCondition->setCurrentIndex(s ? static_cast<int>(s->NumberCmp) : -1);
   edtConditionVar->setText(s ? Q(s->CmpValue->ReadValue->Expression) : QString());
+  ValueKept = s ? s->CmpValue->ReadValue->Expression : std::string();
   MarkField(edtConditionVar, false, QString());
   const int w = OwnerPage && OwnerPage->ObjectScene() ? OwnerPage->ObjectScene()->Width() : 0;
   const int h = OwnerPage && OwnerPage->ObjectScene() ? OwnerPage->ObjectScene()->Height() : 0;
@@ -440,14 +444,13 @@ void TFrameStatus::ConditionValueEdited(const QString& text)
   check.DataType = [type] { return type; };
   const std::string t = Utf8(text);
   std::string bad;
-  // A value that will not compile is not stored: the state keeps its own.
-  if (OwnerPage->Compiles(check, t, &bad)) {
-    Write("state.value", [&] { s->CmpValue->ReadValue->Expression = t; });
-    FillRow(SelectedIndex());
-    MarkField(edtConditionVar, false, QString());
-  } else {
-    MarkField(edtConditionVar, true, FormatText(kRefusedAddress, {bad, s->CmpValue->ReadValue->Expression}));
-  }
+  // A value that will not compile is not stored: the state keeps what it
+  // had before this run of typing.
+  const bool ok = OwnerPage->Compiles(check, t, &bad);
+  const std::string& wanted = ok ? t : ValueKept;
+  if (s->CmpValue->ReadValue->Expression != wanted) Write("state.value", [&] { s->CmpValue->ReadValue->Expression = wanted; });
+  FillRow(SelectedIndex());
+  MarkField(edtConditionVar, !ok, ok ? QString() : FormatText(kRefusedAddress, {bad, wanted}));
 }
 
 void TFrameStatus::ShowSide(int tab)

@@ -82,4 +82,5 @@ private:
   void ConditionValueEdited(const QString& text);
   void SelectionClicked();
   bool Loading = false;
+  std::string ValueKept;  // the state's value when this run of typing began
 };

@@ -129,6 +129,12 @@ TZmAddressField* TFrameObject::AddressField(const char* edit, const char* button
   f->Key = std::string("address.") + edit;
   TZmAddressField* field = f.get();
   connect(f->Edit, &QLineEdit::textChanged, this, [this, field](const QString& t) { AddressEdited(*field, t); });
+  // Leaving the field ends a run of typing: what it stored is what a refused
+  // text falls back to from now on.
+  connect(f->Edit, &QLineEdit::editingFinished, this, [this, field] {
+    for (TZmAddressField* g : {field, field->Follower})
+      if (g && Component() && g->Text && g->Text()) g->Kept = *g->Text();
+  });
   connect(f->Button, &QToolButton::clicked, this, [this, field] {
     if (Site && Component()) Site->PickAddress(field->Edit);
   });
@@ -198,6 +204,7 @@ void TFrameObject::LoadAddresses()
       const QString shown = text ? Q(*text) : QString();
       f->Edit->setText(shown);
       f->Shown = shown;
+      f->Kept = text ? *text : std::string();
       // What the object holds is shown as it is; a text that no longer
       // compiles (a station was removed) is marked, not changed.
       ShowAddress(*f, shown);
@@ -245,11 +252,15 @@ void TFrameObject::AddressEdited(TZmAddressField& f, const QString& text)
   const std::string t = Utf8(text);
   const bool ok = Compiles(f, t, nullptr);
   const bool followerOk = follower && Compiles(*follower, t, nullptr);
-  // A text that will not compile is not stored: the object keeps what it had.
-  if (ok || followerOk)
+  // A text that will not compile is not stored: the object keeps what it
+  // held before this run of typing, not a part of the text typed on the way.
+  auto take = [&](TZmAddressField& g, bool good) { *g.Text() = good ? t : g.Kept; };
+  std::string* a = f.Text();
+  std::string* b = follower ? follower->Text() : nullptr;
+  if ((a && *a != (ok ? t : f.Kept)) || (b && *b != (followerOk ? t : follower->Kept)))
     Write(f.Key, [&] {
-      if (ok) *f.Text() = t;
-      if (followerOk) *follower->Text() = t;
+      if (a) take(f, ok);
+      if (b) take(*follower, followerOk);
     });
   ShowAddress(f, text);
   if (follower) ShowAddress(*follower, text);

@@ -40,7 +40,8 @@ struct TZmAddressField {
   std::function<int32_t()> Count;
   // A write field that follows this read field while both show one text.
   TZmAddressField* Follower = nullptr;
-  QString Shown;  // the text before the edit being handled
+  QString Shown;     // the text before the edit being handled
+  std::string Kept;  // what the object held when this run of typing began
   std::string Key;
 };
 

@@ -158,6 +158,24 @@ TEST_F(ObjectPages, AddressTextsThatWillNotCompileAreRefusedAndTheBindingStays)
       EXPECT_TRUE(edit->toolTip().isEmpty());
     }
   }
+  // Typed key by key, a text that ends refused leaves what the object held
+  // before the typing, not a part of the text on the way (0:HR1 compiles).
+  {
+    QLineEdit* edit = Select<TFrameLamp>(lamp)->edtRead->Edit;
+    const size_t steps = W->UndoStack.Index();
+    Retype(edit, "0:HR14+");
+    EXPECT_TRUE(AddressFieldMarked(edit));
+    EXPECT_EQ(lamp->ReadValue->ReadValue->Expression, "12");
+    EXPECT_EQ(W->UndoStack.Index(), steps) << "no step at all";
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(lamp->ReadValue->ReadValue->Expression, "0:HR14");
+    // Once the field is left, that is what a refused text falls back to.
+    emit edit->editingFinished();
+    Retype(edit, "0:HR9 +");
+    EXPECT_EQ(lamp->ReadValue->ReadValue->Expression, "0:HR14");
+    Retype(edit, "12");
+    emit edit->editingFinished();
+  }
   // Shown again, the field shows what the object holds.
   auto* page = Select<TFrameLamp>(lamp);
   page->edtRead->Edit->setText("0:HR5 +");
@@ -265,13 +283,14 @@ TEST_F(ObjectPages, TheCompiledRecordsFollowTheirPages)
   auto* lp = Select<TFrameLamp>(lamp);
   Choose(lp->cbxFormat, 4);
   Retype(lp->edtRead->Edit, "0:HR16");
+  emit lp->edtRead->Edit->editingFinished();
   const Compiled after = Compile();
   ASSERT_EQ(after.Errors, 0);
   EXPECT_EQ(after.U32(readValue(after, lamp)), 4u);
   const std::vector<uint32_t> was = program(before, readValue(before, lamp)), now = program(after, readValue(after, lamp));
   ASSERT_FALSE(now.empty()) << "the address compiles";
   EXPECT_NE(was, now);
-  // A refused address leaves the record as the last good one made it.
+  // A refused address leaves the record as the address it replaced made it.
   lp = Select<TFrameLamp>(lamp);
   lp->edtRead->Edit->setText("0:HR16 +");
   const Compiled refused = Compile();

@@ -150,6 +150,7 @@ TEST_F(ObjectPages, NumberAndTextPagesWriteFormatsWidthsAndFonts)
   EXPECT_EQ(text->Rect.Right - text->Rect.Left + 1 >= 16 * 4, true) << "sixteen characters fit";
   // A first register whose text would run past the last register is held
   // back; a shorter text makes it fit, and it is taken.
+  emit tp->edtRead->Edit->editingFinished();
   Choose(tp->cbxStrLen, 32);
   tp->edtRead->Edit->setText("0:HR65530");
   EXPECT_TRUE(AddressFieldMarked(tp->edtRead->Edit));
