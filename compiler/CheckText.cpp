@@ -21,3 +21,15 @@ bool CheckBindingText(const TZmDevices& devices, std::string_view text, int32_t 
     if (!resolves(p.OperandName(i), DataTypeOfCode(p.OperandType(i)))) return false;
   return true;
 }
+
+bool CheckAddressText(const TZmDevices& devices, std::string_view text, int32_t dataType, int32_t count,
+                      int32_t acceptedKinds, int32_t regCnt, std::string* bad)
+{
+  if (text.empty()) return true;
+  uint32_t constant;
+  if (!wxParser::IsConstant(text, constant) &&
+      ResolveAddress(devices, text, dataType, count, acceptedKinds, regCnt).Ok)
+    return true;
+  if (bad) *bad = std::string(text);
+  return false;
+}

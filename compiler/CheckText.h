@@ -14,3 +14,10 @@ class TZmDevices;
 // neither an expression nor an address).
 bool CheckBindingText(const TZmDevices& devices, std::string_view text, int32_t dataType, int32_t regCnt,
                       std::string* bad = nullptr);
+
+// True when the text is empty or one address of the project that holds
+// `count` values of the data type in a register area of the accepted kinds
+// (where a value is written, where a text starts). A constant or an
+// expression is no such address; `bad` then receives the whole text.
+bool CheckAddressText(const TZmDevices& devices, std::string_view text, int32_t dataType, int32_t count,
+                      int32_t acceptedKinds, int32_t regCnt, std::string* bad = nullptr);

@@ -167,49 +167,6 @@ void TFrameEditScene::Reset()
   CanvasHint.clear();
 }
 
-void TFrameEditScene::SceneReplaced()
-{
-  if (!Scene) return;
-  // The objects were read anew: nothing held from before may be touched.
-  for (TZmComponentRefs* r : {&Selection, &BandList, &PickList, &HandleList}) r->Items.clear();
-  HandleObject = nullptr;
-  DragMode = BandMode = 0;
-  Moved = false;
-  PointCount = 0;
-  RebuildSnap(false);
-  Refresh();
-  ShowPage();
-  if (OnSelectionChanged) OnSelectionChanged();
-}
-
-void TFrameEditScene::ObjectDestroyed(TZmComponent* c)
-{
-  if (!Scene || !c) return;
-  auto within = [c](TZmComponent* o) {
-    for (TZmComponent* x = o; x; x = x->Owner)
-      if (x == c) return true;
-    return false;
-  };
-  for (TZmComponentRefs* r : {&Selection, &BandList}) {
-    const std::vector<TZmComponent*> items = r->Items;
-    for (TZmComponent* o : items)
-      if (within(o)) r->Remove(o);
-  }
-  PickList.Items.clear();
-  HandleList.Items.clear();
-  if (HandleObject && within(HandleObject)) {
-    HandleObject = nullptr;
-    DragMode = 0;
-  }
-  QTimer::singleShot(0, this, [this] {
-    if (!Scene) return;
-    Refresh();
-    RebuildSnap(true);
-    ShowPage();
-    if (OnSelectionChanged) OnSelectionChanged();
-  });
-}
-
 bool TFrameEditScene::eventFilter(QObject* watched, QEvent* e)
 {
   // Leaving the picture for the empty editing area shows the overlays.
@@ -798,16 +755,3 @@ void TFrameEditScene::ShowPage()
   if (Selection.Count() == 1) OnShowObject(Selection.Item(0));
   else OnShowObject(Selection.Count() == 0 ? Scene : nullptr);
 }
-
-void TFrameEditScene::SelectObject(TZmComponent* c)
-{
-  if (!Scene || !c || c->OwnerScene() != Scene) return;
-  Selection.Clear();
-  Selection.Add(c);
-  RefreshSelection();
-  RebuildSnap(true);
-  ccEdit->setFocus();
-  ShowPage();
-  if (OnSelectionChanged) OnSelectionChanged();
-}
-

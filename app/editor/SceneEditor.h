@@ -35,7 +35,14 @@ struct TZmSceneEditOpt;
 extern const char* const kSceneClipboardMime;
 
 
-class TFrameEditScene;
+// Where the selection stands in a scene, to keep it when the scene is read
+// anew: the object counts, the selected objects' places, and the place of
+// the key binding whose page shows (-1 none).
+struct TZmSelectionPlaces {
+  size_t Members = 0, Keys = 0;
+  std::vector<size_t> Places;
+  int KeyPlace = -1;
+};
 
 class TFrameEditScene : public QWidget {
   Q_OBJECT
@@ -68,8 +75,12 @@ public:
 
   void Refresh();
   void SelectObject(TZmComponent* c);
-  // The scene was rewritten from a snapshot: the old objects are gone.
-  void SceneReplaced();
+  // Where the selection stands now (pageObject: the object whose page shows).
+  TZmSelectionPlaces SelectionPlaces(const TZmPersistent* pageObject) const;
+  // The scene was rewritten from a snapshot: the old objects are gone. The
+  // objects at the kept places are selected again when the scene has as
+  // many objects as before.
+  void SceneReplaced(const TZmSelectionPlaces& keep = {});
   // A screen object (and what it holds) is about to be destroyed from
   // outside: every reference to it goes; the view is redrawn once it is gone.
   void ObjectDestroyed(TZmComponent* c);

@@ -58,9 +58,11 @@ bool TFrameBase::Attach(QWidget* host, TZmPersistent* object, QTreeWidgetItem* n
 
 void TFrameBase::Detach()
 {
-  hide();
+  // Let go first: hiding takes the focus from a field, whose end of typing
+  // must find no object (it may be gone already).
   Bound = nullptr;
   Node = nullptr;
+  hide();
 }
 
 void TFrameBase::MarkModified(bool modified)

@@ -47,6 +47,8 @@ public:
   virtual void PageResized(TFrameBase* page) = 0;
   // The shared address picker for an address field; true when it wrote one.
   virtual bool PickAddress(QLineEdit* edit) = 0;
+  // The shared scaling calculator; true with both results when confirmed.
+  virtual bool Calculate(QString& offset, QString& scale) = 0;
 };
 
 class TFrameBase : public QWidget {

@@ -131,8 +131,9 @@ void OnCommit(QComboBox* box, const std::function<void(const QString&)>& commit)
 {
   auto run = [box, commit] {
     // A message about this commit takes the focus and would end the typing
-    // a second time; one answer is enough.
-    if (box->property(kBusy).toBool()) return;
+    // a second time; one answer is enough. A box that is being hidden (its
+    // page lets go of its object) commits nothing.
+    if (box->property(kBusy).toBool() || !box->isVisible()) return;
     box->setProperty(kBusy, true);
     commit(box->currentText());
     box->setProperty(kBusy, false);
@@ -141,15 +142,89 @@ void OnCommit(QComboBox* box, const std::function<void(const QString&)>& commit)
   if (box->lineEdit()) QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, box, run);
 }
 
+void OnCommit(QLineEdit* edit, const std::function<void(const QString&)>& commit)
+{
+  QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, commit] {
+    if (edit->property(kBusy).toBool() || !edit->isVisible()) return;
+    edit->setProperty(kBusy, true);
+    commit(edit->text());
+    edit->setProperty(kBusy, false);
+  });
+}
+
+namespace {
+// The number check the boxes and edit boxes share; `show` puts a text back.
+void CommitNumber(const QString& text, int64_t lo, int64_t hi, const std::function<int64_t()>& stored,
+                  const std::function<void(int64_t)>& write, const std::function<void(const QString&)>& show)
+{
+  int64_t v = 0;
+  const int64_t before = stored();
+  if (!ParseWhole(text, lo, hi, v)) {
+    show(QString::number(before));
+    RefuseNumber(text, lo, hi);
+    return;
+  }
+  show(QString::number(v));
+  if (v != before) write(v);
+}
+}  // namespace
+
+void OnNumber(QComboBox* box, int64_t lo, int64_t hi, const std::function<int64_t()>& stored,
+              const std::function<void(int64_t)>& write)
+{
+  OnCommit(box, [=](const QString& text) {
+    CommitNumber(text, lo, hi, stored, write, [box](const QString& shown) {
+      const QSignalBlocker block(box);
+      box->setEditText(shown);
+    });
+  });
+}
+
+void OnNumber(QLineEdit* edit, int64_t lo, int64_t hi, const std::function<int64_t()>& stored,
+              const std::function<void(int64_t)>& write)
+{
+  OnCommit(edit, [=](const QString& text) {
+    CommitNumber(text, lo, hi, stored, write, [edit](const QString& shown) {
+      const QSignalBlocker block(edit);
+      edit->setText(shown);
+    });
+  });
+}
+
+void FillNumberBox(QComboBox* box, const std::vector<int64_t>& numbers, int64_t value)
+{
+  const QSignalBlocker block(box);
+  if (box->count() != static_cast<int>(numbers.size())) {
+    box->clear();
+    for (int64_t n : numbers) box->addItem(QString::number(n), QVariant::fromValue<qlonglong>(n));
+  }
+  box->setCurrentIndex(box->findData(QVariant::fromValue<qlonglong>(value)));
+  box->setEditText(QString::number(value));
+}
+
+void FillNumberBox(QComboBox* box, int list, int64_t value)
+{
+  const QSignalBlocker block(box);
+  box->clear();
+  FillChoiceTexts(box, list);
+  box->setCurrentIndex(box->findText(QString::number(value)));
+  box->setEditText(QString::number(value));
+}
+
+void MarkField(QLineEdit* edit, bool refused, const QString& why)
+{
+  edit->setProperty(kMarked, refused);
+  edit->setToolTip(refused ? why : QString());
+  edit->setStyleSheet(refused ? QStringLiteral("QLineEdit { background: #fbe3e0; }") : QString());
+}
+
 void CheckAddressField(QLineEdit* edit, TZmHMI* project, int32_t dataType)
 {
   std::string bad;
   const TZmModel* model = project ? project->Model() : nullptr;
   const bool ok = !project || !project->Devices ||
                   CheckBindingText(*project->Devices, Utf8(edit->text()), dataType, model ? model->REGCnt : 256, &bad);
-  edit->setProperty(kMarked, !ok);
-  edit->setToolTip(ok ? QString() : FormatText(kBadAddress, {bad}));
-  edit->setStyleSheet(ok ? QString() : QStringLiteral("QLineEdit { background: #fbe3e0; }"));
+  MarkField(edit, !ok, ok ? QString() : FormatText(kBadAddress, {bad}));
 }
 
 bool AddressFieldMarked(const QLineEdit* edit) { return edit && edit->property(kMarked).toBool(); }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -52,3 +53,21 @@ void OnCommit(QComboBox* box, const std::function<void(const QString&)>& commit)
 // clears the mark. The text itself is always kept as typed.
 void CheckAddressField(QLineEdit* edit, TZmHMI* project, int32_t dataType);
 bool AddressFieldMarked(const QLineEdit* edit);
+// Marks a field whose text was refused (tinted, `why` as its tooltip) or
+// clears the mark.
+void MarkField(QLineEdit* edit, bool refused, const QString& why);
+
+// The same commit for an edit box: Return or leaving it, once per commit.
+void OnCommit(QLineEdit* edit, const std::function<void(const QString&)>& commit);
+// A number box: the text committed must be a whole number from lo to hi.
+// Anything else is refused with a message; the box shows the stored value
+// again and nothing is written. A value equal to the stored one writes
+// nothing either.
+void OnNumber(QComboBox* box, int64_t lo, int64_t hi, const std::function<int64_t()>& stored,
+              const std::function<void(int64_t)>& write);
+void OnNumber(QLineEdit* edit, int64_t lo, int64_t hi, const std::function<int64_t()>& stored,
+              const std::function<void(int64_t)>& write);
+// An editable box filled with whole numbers, showing `value`.
+void FillNumberBox(QComboBox* box, const std::vector<int64_t>& numbers, int64_t value);
+// An editable box filled with the whole entries of a list, showing `value`.
+void FillNumberBox(QComboBox* box, int list, int64_t value);

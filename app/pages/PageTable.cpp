@@ -11,6 +11,27 @@
 #include "app/pages/FrameSceneGroup.h"
 #include "app/pages/FrameSceneList.h"
 #include "app/pages/FrameStation.h"
+#include "app/pages/FramePoint.h"
+#include "app/pages/FrameLine.h"
+#include "app/pages/FrameRectangle.h"
+#include "app/pages/FrameLabel.h"
+#include "app/pages/FrameScale.h"
+#include "app/pages/FrameTable.h"
+#include "app/pages/FramePicture.h"
+#include "app/pages/FrameLamp.h"
+#include "app/pages/FrameNum.h"
+#include "app/pages/FrameText.h"
+#include "app/pages/FrameBar.h"
+#include "app/pages/FrameMutilStatus.h"
+#include "app/pages/FrameEditNum.h"
+#include "app/pages/FrameButton.h"
+#include "app/pages/FrameSetButton.h"
+#include "app/pages/FramePageButton.h"
+#include "app/pages/FramePwdPageButton.h"
+#include "app/pages/FrameFunButton.h"
+#include "app/pages/FrameKeyButton.h"
+#include "app/pages/FrameStatusSetButton.h"
+#include "app/pages/FrameSystemButton.h"
 
 const std::vector<TZmPageRow>& BottomPageTable()
 {
@@ -83,6 +104,28 @@ const std::vector<std::pair<QString, TZmPageFactory>>& PageFactories()
       {QStringLiteral("TFrameSceneList"), [] { return static_cast<TFrameBase*>(new TFrameSceneList()); }},
       {QStringLiteral("TFrameDevice"), [] { return static_cast<TFrameBase*>(new TFrameDevice()); }},
       {QStringLiteral("TFrameStation"), [] { return static_cast<TFrameBase*>(new TFrameStation()); }},
+      // The pages of screen objects.
+      {QStringLiteral("TFramePoint"), [] { return static_cast<TFrameBase*>(new TFramePoint()); }},
+      {QStringLiteral("TFrameLine"), [] { return static_cast<TFrameBase*>(new TFrameLine()); }},
+      {QStringLiteral("TFrameRectangle"), [] { return static_cast<TFrameBase*>(new TFrameRectangle()); }},
+      {QStringLiteral("TFrameLabel"), [] { return static_cast<TFrameBase*>(new TFrameLabel()); }},
+      {QStringLiteral("TFrameScale"), [] { return static_cast<TFrameBase*>(new TFrameScale()); }},
+      {QStringLiteral("TFrameTable"), [] { return static_cast<TFrameBase*>(new TFrameTable()); }},
+      {QStringLiteral("TFramePicture"), [] { return static_cast<TFrameBase*>(new TFramePicture()); }},
+      {QStringLiteral("TFrameLamp"), [] { return static_cast<TFrameBase*>(new TFrameLamp()); }},
+      {QStringLiteral("TFrameNum"), [] { return static_cast<TFrameBase*>(new TFrameNum()); }},
+      {QStringLiteral("TFrameText"), [] { return static_cast<TFrameBase*>(new TFrameText()); }},
+      {QStringLiteral("TFrameBar"), [] { return static_cast<TFrameBase*>(new TFrameBar()); }},
+      {QStringLiteral("TFrameMutilStatus"), [] { return static_cast<TFrameBase*>(new TFrameMutilStatus()); }},
+      {QStringLiteral("TFrameEditNum"), [] { return static_cast<TFrameBase*>(new TFrameEditNum()); }},
+      {QStringLiteral("TFrameButton"), [] { return static_cast<TFrameBase*>(new TFrameButton()); }},
+      {QStringLiteral("TFrameSetButton"), [] { return static_cast<TFrameBase*>(new TFrameSetButton()); }},
+      {QStringLiteral("TFramePageButton"), [] { return static_cast<TFrameBase*>(new TFramePageButton()); }},
+      {QStringLiteral("TFramePwdPageButton"), [] { return static_cast<TFrameBase*>(new TFramePwdPageButton()); }},
+      {QStringLiteral("TFrameFunButton"), [] { return static_cast<TFrameBase*>(new TFrameFunButton()); }},
+      {QStringLiteral("TFrameKeyButton"), [] { return static_cast<TFrameBase*>(new TFrameKeyButton()); }},
+      {QStringLiteral("TFrameStatusSetButton"), [] { return static_cast<TFrameBase*>(new TFrameStatusSetButton()); }},
+      {QStringLiteral("TFrameSystemButton"), [] { return static_cast<TFrameBase*>(new TFrameSystemButton()); }},
   };
   return list;
 }

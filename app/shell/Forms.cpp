@@ -5,6 +5,7 @@
 #include "app/dialogs/FormModel.h"
 #include "app/dialogs/FormVar.h"
 #include "app/pages/FrameBase.h"
+#include "app/pages/FrameStatus.h"
 #include "app/pages/PageTable.h"
 #include "app/shell/MainWindow.h"
 #include "app/editor/SceneEditor.h"
@@ -21,6 +22,7 @@ const std::vector<TZmFormFactory>& FormFactories()
         {"FormModel", [] { return std::unique_ptr<QWidget>(new TFormModel()); }},
         {"FormVar", [] { return std::unique_ptr<QWidget>(new TFormVar()); }},
         {"FormCalculate", [] { return std::unique_ptr<QWidget>(new TFormCalculate()); }},
+        {"FrameStatus", [] { return std::unique_ptr<QWidget>(new TFrameStatus(nullptr)); }},
     };
     // Every property page, by its path name (the class name without the T).
     static std::vector<std::string> names;

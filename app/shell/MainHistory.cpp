@@ -126,15 +126,31 @@ void TFormMain::ApplyHistory(bool undo)
     const TZmPersistent* pageObject = PageObject;
     std::vector<const TZmScene*> pageScenes;
     if (auto* c = dynamic_cast<TZmComponent*>(PageObject)) pageScenes.push_back(c->OwnerScene());
+    // The selection stays on the objects where they stand.
+    const TZmSelectionPlaces keep = ClientPage ? ClientPage->SelectionPlaces(PageObject) : TZmSelectionPlaces();
+    const TZmScene* edited = ClientPage ? ClientPage->EditedScene() : nullptr;
+    // A page showing a screen object lets go of it before the step may read
+    // its scene anew: hiding the page ends the typing in a field, which must
+    // not reach an object that is gone.
+    TZmPersistent* shown = PageObject;
+    const bool objectPage = dynamic_cast<TZmComponent*>(PageObject) != nullptr;
+    if (objectPage && BottomPage) BottomPage->Detach();
     const TZmUndoStack::Applied a = undo ? UndoStack.Undo() : UndoStack.Redo();
-    if (!a.Done) return;
+    if (!a.Done) {
+      if (objectPage) ShowBottomPage(shown, nullptr, true);
+      return;
+    }
     const bool pageInScene = pageObject == a.Scene || (!pageScenes.empty() && pageScenes[0] == a.Scene);
     if (pageInScene) {
       // The editor shows its scene's page again; without it the node's pages show.
       PageObject = nullptr;
       if (BottomPage) BottomPage->Detach();
+    } else if (objectPage) {
+      // An object of another scene: it is still there.
+      ShowBottomPage(shown, nullptr, true);
     }
-    if (a.Scene && ClientPage && ClientPage->EditedScene() == a.Scene) ClientPage->SceneReplaced();
+    if (a.Scene && ClientPage && ClientPage->EditedScene() == a.Scene)
+      ClientPage->SceneReplaced(edited == a.Scene ? keep : TZmSelectionPlaces());
     if (QTreeWidgetItem* n = tvProject->NodeOf(a.Scene)) n->setText(0, Q(a.Scene->GetDisplayName()));
     if (pageInScene && !PageObject) ShowNodePages();
     ProjectChanged();

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "app/dialogs/FormCalculate.h"
 #include "app/dialogs/FormModel.h"
 #include "app/dialogs/FormVar.h"
 #include "app/editor/SceneEditor.h"
@@ -137,6 +138,21 @@ TFormVar* TFormMain::AddressPicker()
     ApplyLanguageFont(FormVar);
   }
   return FormVar;
+}
+
+bool TFormMain::Calculate(QString& offset, QString& scale)
+{
+  TZmPromptScope busy(Prompts());
+  return Calculator()->Run(offset, scale);
+}
+
+TFormCalculate* TFormMain::Calculator()
+{
+  if (!FormCalculate) {
+    FormCalculate = new TFormCalculate(this);
+    ApplyLanguageFont(FormCalculate);
+  }
+  return FormCalculate;
 }
 
 TFormModel* TFormMain::ModelChooser()

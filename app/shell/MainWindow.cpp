@@ -47,6 +47,7 @@
 #include "base/Persistent.h"
 #include "devices/Model.h"
 #include "devices/Protocols.h"
+#include "graphics/PictureLibrary.h"
 #include "model/Project.h"
 #include "model/Scenes.h"
 
@@ -709,6 +710,7 @@ void TFormMain::LoadDataFolders()
   TZmModels::Global().LoadModelFolder(folder + "model", extension);
   TZmControllerDB::Global().ClearProtocols();
   TZmControllerDB::Global().LoadProtocolFolder(folder + "protocol", extension);
+  TZmPictureLibrary::Global().Load(folder + "picture");
 }
 
 void TFormMain::ClearProjectTree()

@@ -26,6 +26,7 @@ class QTimer;
 class QToolBar;
 class QTreeWidgetItem;
 class TFormAbout;
+class TFormCalculate;
 class TFormModel;
 class TFormVar;
 class TFrameEditScene;
@@ -96,6 +97,7 @@ public:
   QList<QAction*> NodeCommands(QTreeWidgetItem* node);
   // The shared dialogs, made on first use.
   TFormVar* AddressPicker();
+  TFormCalculate* Calculator();
   TFormModel* ModelChooser();
 
   // The page contract's side.
@@ -106,6 +108,7 @@ public:
   void ObjectCreated(TZmPersistent* object) override;
   void PageResized(TFrameBase* page) override;
   bool PickAddress(QLineEdit* edit) override;
+  bool Calculate(QString& offset, QString& scale) override;
   void Undo();
   void Redo();
   // Records a scene edit (the editor and the object pages call it).
@@ -218,6 +221,7 @@ private:
 
   std::unique_ptr<TZmHMI> ProjectRoot;
   TFormVar* FormVar = nullptr;
+  TFormCalculate* FormCalculate = nullptr;
   TFormModel* FormModelDialog = nullptr;
   TZmSnapshot DropBefore;       // the project before a tree drop
   int ProjectEditDepth = 0;     // inside EditProject: destroyed scenes keep the history

@@ -57,3 +57,15 @@ QString TZmDialogPrompts::SaveFileName(QWidget* parent, const QString& proposed,
   // The overwrite question is the editor's own (a numbered text).
   return QFileDialog::getSaveFileName(parent, QString(), proposed, filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
+
+QStringList TZmPrompts::OpenFileNames(QWidget* parent, const QString& folder, const QString& filter)
+{
+  const QString one = OpenFileName(parent, folder, filter);
+  return one.isEmpty() ? QStringList() : QStringList{one};
+}
+
+QStringList TZmDialogPrompts::OpenFileNames(QWidget* parent, const QString& folder, const QString& filter)
+{
+  TZmPromptScope scope(*this);
+  return QFileDialog::getOpenFileNames(parent, QString(), folder, filter);
+}

@@ -3,6 +3,7 @@
 // so that tests replace it with scripted answers and nothing blocks a
 // headless run.
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QWidget;
@@ -31,6 +32,8 @@ public:
   // An empty result means the dialog was cancelled.
   virtual QString OpenFileName(QWidget* parent, const QString& folder, const QString& filter) = 0;
   virtual QString SaveFileName(QWidget* parent, const QString& proposed, const QString& filter) = 0;
+  // Several files at once; by default the one file OpenFileName gives.
+  virtual QStringList OpenFileNames(QWidget* parent, const QString& folder, const QString& filter);
   // True while a prompt of this service is open.
   bool Busy() const { return Depth > 0; }
 
@@ -57,6 +60,7 @@ public:
   int MessageBox(QWidget* parent, const QString& caption, const QString& text, int flags) override;
   QString OpenFileName(QWidget* parent, const QString& folder, const QString& filter) override;
   QString SaveFileName(QWidget* parent, const QString& proposed, const QString& filter) override;
+  QStringList OpenFileNames(QWidget* parent, const QString& folder, const QString& filter) override;
 };
 
 TZmPrompts& Prompts();

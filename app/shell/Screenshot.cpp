@@ -7,6 +7,7 @@
 
 #include "app/editor/SceneEditor.h"
 #include "app/shell/MainWindow.h"
+#include "model/Component.h"
 #include "model/Project.h"
 #include "model/Scenes.h"
 
@@ -48,6 +49,20 @@ void TZmScreenshotJob::Poll()
     return;
   }
   Window->SelectSceneNode(scene);
+  if (Wanted.Select != -1) {
+    TFrameEditScene* page = Window->ClientPage;
+    TZmComponent* c = page && page->EditedScene() == scene && Wanted.Select >= 0
+                          ? scene->ComponentGroup->Item(static_cast<size_t>(Wanted.Select))
+                          : nullptr;
+    if (!c) {
+      Finish(1, QStringLiteral("scene %1 has no object %2 (its objects are numbered from 0 to %3)")
+                    .arg(scene->ID)
+                    .arg(Wanted.Select)
+                    .arg(static_cast<int>(scene->ComponentGroup->Count()) - 1));
+      return;
+    }
+    page->SelectObject(c);
+  }
   SceneShown = true;
   // The next step grabs: by then the page has been laid out and the zoom fitted.
   Timer->setInterval(300);
@@ -75,10 +90,21 @@ void TZmScreenshotJob::Grab()
   QTextStream(stdout) << "scene " << page->EditedScene()->ID << " canvas " << at.x() << ',' << at.y() << ' '
                       << page->ccEdit->width() << 'x' << page->ccEdit->height() << " zoom " << page->Zoom << "\n";
   // The property page in the bottom host, where it was grabbed.
-  if (TFrameBase* bottom = Window->BottomPage; bottom && !bottom->isHidden()) {
+  TFrameBase* bottom = Window->BottomPage;
+  if (bottom && !bottom->isHidden()) {
     const QPoint p = bottom->mapTo(Window, QPoint(0, 0));
     QTextStream(stdout) << "page " << bottom->objectName() << ' ' << p.x() << ',' << p.y() << ' ' << bottom->width() << 'x'
                         << bottom->height() << "\n";
+  }
+  if (!Wanted.Page.isEmpty()) {
+    if (!bottom || bottom->isHidden()) {
+      Finish(1, QStringLiteral("no property page is shown"));
+      return;
+    }
+    if (!bottom->grab().save(Wanted.Page, "PNG")) {
+      Finish(1, QStringLiteral("cannot write %1").arg(Wanted.Page));
+      return;
+    }
   }
   Finish(0, QString());
 }

@@ -1,8 +1,9 @@
 #pragma once
 // kestrava --screenshot: the editor starts as always (auto-open of the
 // project named on the command line or the most recent one), shows a scene,
-// writes the window (and, when asked, the scene canvas alone) as PNG and
-// exits. For documentation pictures, bug reports and the tests that check
+// selects one of its objects when asked (its property page shows below),
+// writes the window (and, when asked, the scene canvas or the property page
+// alone) as PNG and exits. For documentation pictures, bug reports and the tests that check
 // the real program.
 #include <QObject>
 #include <QString>
@@ -15,8 +16,10 @@ class TZmScreenshotJob : public QObject {
 public:
   struct Request {
     QString Window, Canvas;  // PNG paths; Canvas may be empty
+    QString Page;            // the property page alone; may be empty
     int SceneId = -1;        // -1: the first scene of the project
     bool Overlays = false;   // the objects' bindings, as with the pointer off the panel
+    int Select = -1;         // the object selected, by its place in the scene; -1 none
   };
   TZmScreenshotJob(TFormMain* window, Request request);
   // 0 when the pictures were written; 1 with a message on stderr otherwise.

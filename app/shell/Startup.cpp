@@ -53,7 +53,13 @@ int RunEditor(int argc, char** argv, const char* version)
                                  QStringLiteral("ID"));
   QCommandLineOption overlayOption(QStringLiteral("overlays"),
                                    QStringLiteral("With --screenshot: show what objects are bound to, as with the pointer off the panel"));
-  parser.addOptions({dataOption, shotOption, canvasOption, sceneOption, overlayOption});
+  QCommandLineOption selectOption(QStringLiteral("select"),
+                                  QStringLiteral("With --screenshot: select the scene's object at this place (0 the first; the numbers of the object labels)"),
+                                  QStringLiteral("N"));
+  QCommandLineOption pageOption(QStringLiteral("page"),
+                                QStringLiteral("With --screenshot: also write the property page alone as PNG"),
+                                QStringLiteral("OUT.png"));
+  parser.addOptions({dataOption, shotOption, canvasOption, sceneOption, overlayOption, selectOption, pageOption});
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("project"), QStringLiteral("Project file (.ksv) to open"));
@@ -90,6 +96,10 @@ int RunEditor(int argc, char** argv, const char* version)
       r.Canvas = parser.value(canvasOption);
       r.SceneId = parser.isSet(sceneOption) ? parser.value(sceneOption).toInt() : -1;
       r.Overlays = parser.isSet(overlayOption);
+      r.Page = parser.value(pageOption);
+      bool number = true;
+      r.Select = parser.isSet(selectOption) ? parser.value(selectOption).toInt(&number) : -1;
+      if (!number) r.Select = -2;
       shot = std::make_unique<TZmScreenshotJob>(&window, r);
     }
     window.show();

@@ -13,6 +13,10 @@
 #include "app/dialogs/FormCalculate.h"
 #include "app/dialogs/FormVar.h"
 #include "app/pages/FrameAlarm.h"
+#include "app/pages/FrameButton.h"
+#include "app/editor/SceneEditor.h"
+#include "model/Buttons.h"
+#include "model/Scenes.h"
 #include "app/pages/PageSupport.h"
 #include "devices/Bindings.h"
 #include "devices/Protocols.h"
@@ -192,6 +196,30 @@ TEST_F(Picker, TheAlarmPagesPickerWritesTheConditionAsOneStep)
   EXPECT_FALSE(AddressFieldMarked(page->edtCondition));
   EXPECT_EQ(W->UndoStack.Index(), steps + 1);
   EXPECT_EQ(W->AddressPicker(), P) << "one picker for every page";
+}
+
+TEST_F(Picker, AnObjectsAddressFieldTakesThePickedAddressAsOneStep)
+{
+  // The start button of the pumps: its write address follows the read address.
+  TZmScene* pumps = Root().SceneGroups->FindScene(2);
+  Show(pumps);
+  auto* button = static_cast<TZmButton*>(pumps->ComponentGroup->Item(5));
+  button->WriteValue->ReadValue->Expression = "0:C1";
+  W->ClientPage->SelectObject(button);
+  auto* page = dynamic_cast<TFrameButton*>(W->BottomPage);
+  ASSERT_NE(page, nullptr);
+  const size_t steps = W->UndoStack.Index();
+  QTimer::singleShot(0, P, [this] {
+    Select(Root("2 : Test controller"), 1);
+    Press("12.5");
+    P->btnOk->click();
+  });
+  page->edtReadAddr->Button->click();
+  EXPECT_EQ(button->WriteValue->ReadValue->Expression, "2:M12.5");
+  EXPECT_EQ(button->WriteValue->WriteValue->Expression, "2:M12.5");
+  EXPECT_EQ(page->edtWriteAddr->Edit->text(), "2:M12.5");
+  EXPECT_FALSE(AddressFieldMarked(page->edtReadAddr->Edit));
+  EXPECT_EQ(W->UndoStack.Index(), steps + 1);
 }
 
 TEST_F(Pages, TheCalculatorGivesOffsetAndScaleFromTwoRanges)

@@ -182,6 +182,35 @@ TEST_F(Executable, TheScenesPropertyPageShowsBelowTheCanvas)
   EXPECT_GT(colours.size(), 8u);
 }
 
+TEST_F(Executable, ASelectedObjectsPropertyPageShows)
+{
+  // Scene 2's first object is the lamp, its fifth the button that starts the pumps.
+  struct Case {
+    const char* index;
+    const char* page;
+  } cases[] = {{"0", "FrameLamp"}, {"5", "FrameButton"}};
+  for (const Case& c : cases) {
+    const QString win = Home.filePath(QStringLiteral("object-%1.png").arg(c.index));
+    const QString alone = Home.filePath(QStringLiteral("object-page-%1.png").arg(c.index));
+    const ProgramRun editor =
+        Start("kestrava", {"--screenshot", win, "--scene", "2", "--select", c.index, "--page", alone, Demo}, Home.path());
+    ASSERT_EQ(editor.Code, 0) << editor.Err.toStdString();
+    static const QRegularExpression re(QStringLiteral(R"(page (\w+) (\d+),(\d+) (\d+)x(\d+))"));
+    const auto m = re.match(editor.Out);
+    ASSERT_TRUE(m.hasMatch()) << editor.Out.toStdString();
+    EXPECT_EQ(m.captured(1), c.page);
+    // The page alone is the part of the window where it shows.
+    const QImage page(alone), window(win);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page.size(), QSize(m.captured(4).toInt(), m.captured(5).toInt()));
+    const QRect at(m.captured(2).toInt(), m.captured(3).toInt(), page.width(), page.height());
+    EXPECT_EQ(window.copy(at).convertToFormat(QImage::Format_RGB32), page.convertToFormat(QImage::Format_RGB32));
+  }
+  const ProgramRun bad = Start("kestrava", {"--screenshot", Home.filePath("z.png"), "--scene", "2", "--select", "99", Demo}, Home.path());
+  EXPECT_EQ(bad.Code, 1);
+  EXPECT_TRUE(bad.Err.contains("scene 2 has no object 99 (its objects are numbered from 0 to 11)")) << bad.Err.toStdString();
+}
+
 TEST_F(Executable, WithoutAnArgumentTheMostRecentProjectOpens)
 {
   {

@@ -1,8 +1,13 @@
 // Checks the English language folder against what the program asks of it.
+#include <QAbstractButton>
+#include <QAction>
 #include <QDirIterator>
+#include <QLabel>
+#include <QTabBar>
 #include <QFile>
 #include <QRegularExpression>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "AppSupport.h"
@@ -25,7 +30,7 @@ const std::map<int, std::string> kTexts = {
     {1308, "-"}, {1309, "-"}, {1310, "-"}, {1311, "-"}, {1312, "-"}, {1313, "-"}, {1314, "-"}, {1380, "-"},
     {2003, "-"}, {2004, "-"}, {2030, "-"}, {2042, ""}, {2048, ""},
     {2050, "s"}, {2051, "-"}, {2053, "ss"}, {2054, "ss"}, {2056, "-"}, {2060, "s"},
-    {2070, "sdd"}, {2071, "d"}, {2072, "s"}, {2073, ""},
+    {2070, "sdd"}, {2071, "d"}, {2072, "s"}, {2073, ""}, {2074, "ss"}, {2075, "ss"}, {2076, "-"}, {2077, "ss"},
     {2601, "sss"}, {2602, "sss"}, {2605, "ss"}, {2606, "ss"}, {2610, "sssdd"}, {2611, "ssdd"}, {2612, "dssd"}, {2613, "dsdds"}, {2614, "sdds"}, {2615, "ss"}, {2616, "ssd"}, {2625, "ddd"}, {2626, "dddd"}, {2627, "ss"},
     {2640, "-"}, {2641, "-"}, {2642, "-"}, {2643, "-"}, {2644, "-"}, {2645, "-"}, {2646, "-"}, {2647, "-"},
     {3701, "-"}, {3900, "-"}, {3901, "-"}, {3902, "-"}, {3903, "-"}, {3904, "-"}, {3910, "-"}, {3911, "-"},
@@ -48,7 +53,7 @@ const std::map<int, bool> kLists = {
     {4100, true}, {4200, true}, {4640, true}, {4660, true}, {4690, true}, {4760, true}, {4780, true},
     {4790, true}, {5400, true}, {5420, true}, {5440, true}, {5460, true}, {5470, true}, {5480, true},
     {5500, true}, {6020, true}, {6040, true}, {6060, false}, {6140, true}, {6160, true}, {6200, true},
-    {6400, true}, {6600, true}, {6700, true}, {6960, true},
+    {6400, true}, {6600, true}, {6700, true}, {6960, true}, {6980, false},
 };
 
 std::string ConversionClasses(std::string_view fmt)
@@ -217,4 +222,35 @@ TEST_F(LanguageLint, EveryFormTextPathResolves)
                              "actBottonLayer", "actPrevLayer", "actNextLayer", "actCompiler", "actSimulation",
                              "actDownload", "actAbout"})
     EXPECT_TRUE(res.Contains(std::string("FormMain.") + action + ".Caption")) << action;
+}
+
+TEST_F(LanguageLint, EveryCaptionOfTheObjectPagesIsTranslated)
+{
+  const TZmTextTable& res = *Language->GetFormTexts();
+  int checked = 0;
+  for (const auto& f : FormFactories()) {
+    const QString form = QLatin1String(f.Name);
+    // The pages of screen objects and the state list they embed.
+    const bool objectPage = form == "FrameStatus" || form == "FramePoint" || form == "FrameLine" ||
+                            form == "FrameRectangle" || form == "FrameLabel" || form == "FrameScale" ||
+                            form == "FrameTable" || form == "FramePicture" || form == "FrameLamp" ||
+                            form == "FrameNum" || form == "FrameText" || form == "FrameBar" ||
+                            form == "FrameMutilStatus" || form == "FrameEditNum" || form.endsWith("Button");
+    if (!objectPage) continue;
+    std::unique_ptr<QWidget> w = f.Create();
+    for (QObject* o : w->findChildren<QObject*>()) {
+      // Parts of an embedded page are that page's own.
+      QObject* owner = o->parent();
+      while (owner && !IsFormOwner(owner)) owner = owner->parent();
+      if (owner != w.get()) continue;
+      const QString name = o->objectName();
+      const bool captioned = (qobject_cast<QLabel*>(o) && name.startsWith("lbl")) || qobject_cast<QAbstractButton*>(o) ||
+                             qobject_cast<QAction*>(o);
+      // The tab bars' own scroll arrows are Qt's.
+      if (!captioned || name.isEmpty() || name.startsWith("qt_") || qobject_cast<QTabBar*>(o->parent())) continue;
+      ++checked;
+      EXPECT_TRUE(res.Contains((form + '.' + name + ".Caption").toStdString())) << form.toStdString() << '.' << name.toStdString();
+    }
+  }
+  EXPECT_GT(checked, 150);
 }

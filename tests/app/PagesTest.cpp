@@ -105,9 +105,12 @@ TEST_F(Pages, EveryNodeShowsItsPageInItsHostAndPagesAreMadeOnce)
   EXPECT_TRUE(W->dplBottom->isHidden());
   EXPECT_EQ(W->BottomPage, nullptr);
   // The scene editor's selection goes through the same host: the scene's page
-  // for the scene; a screen object without a page closes it.
+  // for the scene, an object's page for one object, none for several.
   Show(Scene(1));
   W->ShowObjectPage(Scene(1)->ComponentGroup->Item(0));
+  ASSERT_NE(W->BottomPage, nullptr);
+  EXPECT_EQ(W->BottomPage->objectName(), "FrameRectangle");
+  W->ShowObjectPage(nullptr);
   EXPECT_TRUE(W->dplBottom->isHidden());
   W->ShowObjectPage(Scene(1));
   ASSERT_NE(W->BottomPage, nullptr);

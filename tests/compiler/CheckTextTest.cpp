@@ -8,6 +8,7 @@
 #include "compiler/CheckText.h"
 #include "devices/Devices.h"
 #include "devices/Protocols.h"
+#include "devices/RegRule.h"
 
 TEST(CheckText, AddressesAndExpressionsResolveAgainstTheStations)
 {
@@ -43,6 +44,26 @@ TEST(CheckText, AddressesAndExpressionsResolveAgainstTheStations)
     std::string bad;
     EXPECT_EQ(CheckBindingText(*devices, c.text, 4, c.regCnt, &bad), c.ok) << c.text;
     EXPECT_EQ(bad, c.bad) << c.text;
+  }
+  // Where a value is written or a text starts: one address, nothing else.
+  struct Target {
+    const char* text;
+    int32_t dataType, count, kinds;
+    bool ok;
+  } targets[] = {
+      {"", 4, 1, kindAll, true},
+      {"LW3", 4, 1, kindAll, true},
+      {"LW3.4", 0, 1, kindAll, true},        // a bit of a word
+      {"5", 4, 1, kindAll, false},           // a constant is written nowhere
+      {"LW3 + 1", 4, 1, kindAll, false},     // nor is an expression
+      {"LW250", 4, 8, kindWord, false},      // eight words from 250 pass the end
+      {"LW248", 4, 8, kindWord, true},
+      {"LW300", 4, 1, kindAll, false},
+  };
+  for (const Target& t : targets) {
+    std::string bad;
+    EXPECT_EQ(CheckAddressText(*devices, t.text, t.dataType, t.count, t.kinds, 256, &bad), t.ok) << t.text;
+    EXPECT_EQ(bad, t.ok ? "" : t.text) << t.text;
   }
   devices.reset();
   SetTextLookup(nullptr);

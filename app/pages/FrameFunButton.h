@@ -1,0 +1,21 @@
+#pragma once
+// A function button: the panel function it runs, and its looks.
+#include "app/pages/ObjectPage.h"
+
+class QComboBox;
+class TFrameStatus;
+class TZmButtonFun;
+
+class TFrameFunButton : public TFrameObject {
+  Q_OBJECT
+public:
+  explicit TFrameFunButton(QWidget* parent = nullptr);
+  TZmButtonFun* Button() const;
+
+  QComboBox* cbxFun;
+  TFrameStatus* Status;
+
+protected:
+  bool Takes(TZmComponent* c) const override { return IsClass(c, "TZmButtonFun"); }
+  void BindObject() override;
+};

@@ -1,0 +1,38 @@
+#include "app/pages/FrameKeyButton.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+
+#include "app/pages/FrameStatus.h"
+#include "app/pages/PageSupport.h"
+#include "model/Buttons.h"
+#include "model/StatusInf.h"
+
+namespace {
+enum : int { kKeyList = 6200 };
+}  // namespace
+
+TFrameKeyButton::TFrameKeyButton(QWidget* parent) : TFrameObject("FrameKeyButton", 236, parent)
+{
+  QGridLayout* g = PageGrid(gbxCaption);
+  cbxNormal = PageCombo(gbxCaption, "cbxNormal");
+  g->addWidget(PageLabel(gbxCaption, "lblNormal"), 0, 0);
+  g->addWidget(cbxNormal, 0, 1);
+  Status = new TFrameStatus(this, gbxCaption);
+  g->addWidget(Status, 1, 0, 1, 3);
+  g->setColumnStretch(2, 1);
+  g->setRowStretch(1, 1);
+  connect(cbxNormal, &QComboBox::currentIndexChanged, this, [this] {
+    if (TZmButtonKey* b = Button()) Write({}, [&] { b->Key->Normal = static_cast<uint32_t>(ValueOf(cbxNormal, b->Key->Normal)); });
+  });
+}
+
+TZmButtonKey* TFrameKeyButton::Button() const { return dynamic_cast<TZmButtonKey*>(Bound); }
+
+void TFrameKeyButton::BindObject()
+{
+  FillValueBox(cbxNormal, kKeyList, Button()->Key->Normal);
+  Status->Bind(Button()->StatusInfs, TFrameStatus::Buttons);
+}

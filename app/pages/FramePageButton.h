@@ -1,0 +1,21 @@
+#pragma once
+// A screen button: the screen it shows, and its looks.
+#include "app/pages/ObjectPage.h"
+
+class QComboBox;
+class TFrameStatus;
+class TZmButtonPage;
+
+class TFramePageButton : public TFrameObject {
+  Q_OBJECT
+public:
+  explicit TFramePageButton(QWidget* parent = nullptr);
+  TZmButtonPage* Button() const;
+
+  QComboBox* cbxScene;
+  TFrameStatus* Status;
+
+protected:
+  bool Takes(TZmComponent* c) const override { return IsClass(c, "TZmButtonPage"); }
+  void BindObject() override;
+};
