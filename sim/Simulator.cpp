@@ -192,9 +192,9 @@ void TZmSimulator::Start()
   NextKey = 0;
   Host.KeyMask = 0;
   ApplyKeys();
-  // Without communication: the engine and the serial ports stay idle.
-  Runtime.Status |= rtOffline;
-  RuntimeInit(Runtime, Host);
+  if (Offline) Runtime.Status |= rtOffline;
+  else Runtime.Status &= ~rtOffline;
+  RuntimeInit(Runtime, Platform ? *Platform : static_cast<RtPlatform&>(Host));
   KeyReset(Runtime);
   ::Start(Runtime, 1);
 }
@@ -204,10 +204,11 @@ void TZmSimulator::Start()
 //   2. the 1 ms call: Tick1ms, then PortService when it reports events,
 //      and on every tenth call SystemTick;
 //   3. every 10 ms, after that, the window call: KeyTick, then PaintTick.
-void TZmSimulator::Step()
+int32_t TZmSimulator::Step()
 {
   ApplyKeys();
-  if (Tick1ms(Runtime) > 0) PortService(Runtime);
+  const int32_t events = Tick1ms(Runtime);
+  if (events > 0) PortService(Runtime);
   const bool tenth = ++Calls % 10 == 0;
   if (tenth) SystemTick(Runtime);
   if (tenth) {
@@ -215,6 +216,7 @@ void TZmSimulator::Step()
     PaintTick(Runtime);
   }
   ++Now;
+  return events;
 }
 
 void TZmSimulator::Run(uint64_t ms)

@@ -52,8 +52,9 @@ public:
   void SetKeyScript(std::vector<TZmSimKeyEvent> events);
   // Power-up: RuntimeInit, then the start request.
   void Start();
-  // One simulated millisecond (see Simulator.cpp for the order of calls).
-  void Step();
+  // One simulated millisecond (see Simulator.cpp for the order of calls);
+  // the number of ports with an event in its 1 ms call.
+  int32_t Step();
   void Run(uint64_t ms);
   uint64_t Time() const { return Now; }
 
@@ -67,6 +68,12 @@ public:
   std::string StateJson() const;
 
   const TZmModel* Model = nullptr;
+  // Without communication the engine and the serial ports stay idle.
+  bool Offline = true;
+  // What the runtime calls; the host itself when none. A host that adds
+  // serial ports or sound (the simulation window) passes the host's calls
+  // on and adds its own.
+  RtPlatform* Platform = nullptr;
   std::vector<uint8_t> Image;
   bool ImageLoaded = false;  // false when the image is longer than the model's ROM
   RtHost Host;
