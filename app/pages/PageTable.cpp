@@ -4,6 +4,7 @@
 
 #include "app/pages/FrameAlarm.h"
 #include "app/pages/FrameAlarms.h"
+#include "app/pages/FrameCompiler.h"
 #include "app/pages/FrameConfiguration.h"
 #include "app/pages/FrameDevice.h"
 #include "app/pages/FrameHMI.h"
@@ -11,6 +12,8 @@
 #include "app/pages/FrameSceneGroup.h"
 #include "app/pages/FrameSceneList.h"
 #include "app/pages/FrameStation.h"
+#include "app/sim/FrameDownloadHMI.h"
+#include "app/sim/FrameSimulation.h"
 
 const std::vector<TZmPageRow>& BottomPageTable()
 {
@@ -83,6 +86,9 @@ const std::vector<std::pair<QString, TZmPageFactory>>& PageFactories()
       {QStringLiteral("TFrameSceneList"), [] { return static_cast<TFrameBase*>(new TFrameSceneList()); }},
       {QStringLiteral("TFrameDevice"), [] { return static_cast<TFrameBase*>(new TFrameDevice()); }},
       {QStringLiteral("TFrameStation"), [] { return static_cast<TFrameBase*>(new TFrameStation()); }},
+      {QStringLiteral("TFrameCompiler"), [] { return static_cast<TFrameBase*>(new TFrameCompiler()); }},
+      {QStringLiteral("TFrameSimulation"), [] { return static_cast<TFrameBase*>(new TFrameSimulation()); }},
+      {QStringLiteral("TFrameDownloadHMI"), [] { return static_cast<TFrameBase*>(new TFrameDownloadHMI()); }},
   };
   return list;
 }

@@ -9,6 +9,8 @@
 #include "app/shell/MainWindow.h"
 #include "app/editor/SceneEditor.h"
 #include "app/editor/ToolPalette.h"
+#include "app/sim/FormDownload.h"
+#include "app/sim/FormHMI.h"
 
 const std::vector<TZmFormFactory>& FormFactories()
 {
@@ -21,6 +23,8 @@ const std::vector<TZmFormFactory>& FormFactories()
         {"FormModel", [] { return std::unique_ptr<QWidget>(new TFormModel()); }},
         {"FormVar", [] { return std::unique_ptr<QWidget>(new TFormVar()); }},
         {"FormCalculate", [] { return std::unique_ptr<QWidget>(new TFormCalculate()); }},
+        {"FormHMI", [] { return std::unique_ptr<QWidget>(new TFormHMI()); }},
+        {"FormDownload", [] { return std::unique_ptr<QWidget>(new TFormDownload()); }},
     };
     // Every property page, by its path name (the class name without the T).
     static std::vector<std::string> names;
