@@ -171,6 +171,18 @@ void TZmSimSession::Read(TZmSimView& view, uint32_t shownFlushes) const
   view.Contrast = h.Contrast;
 }
 
+std::vector<uint8_t> TZmSimSession::Image() const
+{
+  std::lock_guard<std::mutex> lock(Lock);
+  return Sim.Image;
+}
+
+uint32_t TZmSimSession::KeyMask() const
+{
+  std::lock_guard<std::mutex> lock(Lock);
+  return Sim.Host.KeyMask;
+}
+
 bool TZmSimSession::PortOpen(int32_t port) const
 {
   std::lock_guard<std::mutex> lock(Lock);

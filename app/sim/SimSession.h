@@ -70,6 +70,9 @@ public:
   void Read(TZmSimView& view, uint32_t shownFlushes) const;
 
   const TZmModel* Model() const { return Sim.Model; }
+  // The loaded image and the keys the panel sees (a copy, under the lock).
+  std::vector<uint8_t> Image() const;
+  uint32_t KeyMask() const;
   bool ImageLoaded() const { return Sim.ImageLoaded; }
   bool PortOpen(int32_t port) const;
   // The first port that could not be opened since the last call, and why;
