@@ -20,6 +20,13 @@
 
 namespace {
 
+// Pictures for people to look at, beside the build's programs.
+void SaveShot(QWidget* w, const QString& name)
+{
+  QDir().mkpath(QStringLiteral(KESTRAVA_BUILD_DIR "/shots"));
+  w->grab().save(QStringLiteral(KESTRAVA_BUILD_DIR "/shots/") + name);
+}
+
 class CompilePage : public Pages {
 protected:
   TZmCompilerMan& Man() { return *W->CompilerMan; }
@@ -142,6 +149,7 @@ TEST_F(CompilePage, RowsOfAnErrorAWarningAndANoteAndTheirSources)
   EXPECT_EQ(warning->Object, empty);
   EXPECT_EQ(rows[1].toStdString(), error->Text);
   EXPECT_EQ(Page()->RowMessage(0), nullptr);
+  SaveShot(W.get(), "compile-page.png");
 
   // A double click on the warning opens its scene with the object selected.
   QListWidget* list = Page()->lbxCompiler;

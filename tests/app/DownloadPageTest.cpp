@@ -15,6 +15,13 @@
 
 namespace {
 
+// Pictures for people to look at, beside the build's programs.
+void SaveShot(QWidget* w, const QString& name)
+{
+  QDir().mkpath(QStringLiteral(KESTRAVA_BUILD_DIR "/shots"));
+  w->grab().save(QStringLiteral(KESTRAVA_BUILD_DIR "/shots/") + name);
+}
+
 class DownloadPage : public Pages {
 protected:
   TZmCompilerMan& Man() { return *W->CompilerMan; }
@@ -40,11 +47,14 @@ TEST_F(DownloadPage, CtrlAltSCompilesAndAPortThatCannotOpenIsSaidAtOnce)
   EXPECT_EQ(form->pbDownload->value(), 0);
   EXPECT_TRUE(form->btnClose->isEnabled());
   EXPECT_EQ(form->btnClose->text(), "Close");
+  SaveShot(form, "download-port-failed.png");
+  SaveShot(W.get(), "download-page.png");
 }
 
 TEST_F(DownloadPage, ClosingDuringATransferStopsItAndSaysSo)
 {
   TFormDownload form;
+  TranslateComponent(&form);
   form.UseTimer = false;
   TZmSerialPair line(115200);
   TZmPairChannel pc(line, 0);
@@ -59,12 +69,14 @@ TEST_F(DownloadPage, ClosingDuringATransferStopsItAndSaysSo)
     form.Run(1);
   }
   EXPECT_EQ(form.lblMessage->text(), "Connecting to the panel on pair.") << "one resend so far";
+  SaveShot(&form, "download-connecting.png");
   form.close();
   EXPECT_TRUE(form.isVisible()) << "the first close stops the transfer and shows why";
   EXPECT_FALSE(form.Running());
   EXPECT_EQ(form.Transfer.GetState(), TZmDownload::kStopped);
   EXPECT_EQ(form.lblMessage->text(), Text(611));
   EXPECT_TRUE(form.btnClose->isEnabled());
+  SaveShot(&form, "download-stopped.png");
   const int64_t sent = form.Transfer.RequestsSent();
   for (int ms = 0; ms < 2000; ++ms) {
     line.Advance(1000);

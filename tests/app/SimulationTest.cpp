@@ -86,6 +86,13 @@ std::vector<uint8_t> Content(std::vector<uint8_t> image)
   return image;
 }
 
+// Pictures for people to look at, beside the build's programs.
+void SaveShot(QWidget* w, const QString& name)
+{
+  QDir().mkpath(QStringLiteral(KESTRAVA_BUILD_DIR "/shots"));
+  w->grab().save(QStringLiteral(KESTRAVA_BUILD_DIR "/shots/") + name);
+}
+
 class Simulation : public Pages {
 protected:
   TZmCompilerMan& Man() { return *W->CompilerMan; }
@@ -149,6 +156,7 @@ TEST_F(Simulation, TheWindowShowsWhatTheHeadlessSimulatorShowsAfterTheSameTime)
     const QPoint at = form->DisplayRect().topLeft();
     for (QPoint p : {QPoint(0, 0), QPoint(cli.width() - 1, cli.height() - 1), QPoint(cli.width() / 2, cli.height() / 3)})
       EXPECT_EQ(shown.pixel(at + 2 * p + QPoint(1, 1)), cli.pixel(p));
+    SaveShot(form, QStringLiteral("simulation-%1-%2.png").arg(form->Model->Name.c_str()).arg(c.ms));
   }
 }
 
@@ -363,6 +371,7 @@ TEST_F(Simulation, ThePageEditsTheSettingsAndShowsTheSecondPortOnlyForTwoPortMod
   EXPECT_EQ(Man().Simulation.Com2, "");
   page->ckbMute->click();
   EXPECT_TRUE(Man().Simulation.Mute);
+  SaveShot(W.get(), "simulation-page.png");
 
   // A model with one port: the second port's controls are hidden.
   const TZmModel* kp240 = TZmModels::Global().Find(1002);
