@@ -27,10 +27,7 @@ public:
     if (S.Offline || port < 0 || port > 1 || S.PortNames[static_cast<size_t>(port)].empty()) return 0;
     TZmSerial& p = S.Ports[static_cast<size_t>(port)];
     if (p.Reconfigure(baud, dataCode, parity, stopCode)) return 1;
-    if (S.FailedPort.empty()) {
-      S.FailedPort = p.PortName;
-      S.FailReason = p.LastError;
-    }
+    S.PortFailed(p);
     return 0;
   }
   void SetLineMode(int32_t, bool) override {}
@@ -38,14 +35,18 @@ public:
   {
     if (port < 0 || port > 1 || out.empty()) return 0;
     const int32_t max = static_cast<int32_t>(std::min<size_t>(out.size(), 0x7FFFFFFF));
-    const int32_t n = S.Ports[static_cast<size_t>(port)].Read(out.data(), max);
+    TZmSerial& p = S.Ports[static_cast<size_t>(port)];
+    const int32_t n = p.Read(out.data(), max);
+    if (p.Lost()) S.PortFailed(p);
     return n > 0 ? static_cast<size_t>(n) : 0;
   }
   void SerialWrite(int32_t port, std::span<const uint8_t> bytes) override
   {
     if (port < 0 || port > 1 || bytes.empty()) return;
     const int32_t n = static_cast<int32_t>(std::min<size_t>(bytes.size(), 0x7FFFFFFF));
-    S.Ports[static_cast<size_t>(port)].Write(bytes.data(), n);
+    TZmSerial& p = S.Ports[static_cast<size_t>(port)];
+    p.Write(bytes.data(), n);
+    if (p.Lost()) S.PortFailed(p);
   }
   void MemoryRead(uint32_t address, std::span<uint8_t> out) override { Host().MemoryRead(address, out); }
   size_t FlashWrite(uint32_t address, std::span<const uint8_t> bytes) override { return Host().FlashWrite(address, bytes); }
@@ -97,6 +98,7 @@ bool TZmSimSession::Start(bool timer, std::string& error)
     std::lock_guard<std::mutex> lock(Lock);
     FailedPort.clear();
     FailReason.clear();
+    PortReported = {false, false};
     LinkCounter = 0;
     CallCount = 0;
     Sim.Start();
@@ -117,6 +119,17 @@ void TZmSimSession::Stop()
   if (Started) RuntimeStop(Sim.Runtime);
   Started = false;
   ClosePorts();
+}
+
+void TZmSimSession::PortFailed(const TZmSerial& port)
+{
+  // Said once per port and start: a vanished adapter fails every call.
+  const size_t i = &port == &Ports[1] ? 1 : 0;
+  if (PortReported[i]) return;
+  PortReported[i] = true;
+  if (!FailedPort.empty()) return;
+  FailedPort = port.PortName;
+  FailReason = port.LastError;
 }
 
 void TZmSimSession::ClosePorts()

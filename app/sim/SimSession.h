@@ -94,6 +94,9 @@ private:
   void Tick();
   void Step();
   void ClosePorts();
+  // A port that could not be opened, or was lost while in use (an adapter
+  // unplugged), is kept for the window to report.
+  void PortFailed(const TZmSerial& port);
 
   mutable std::mutex Lock;  // the simulator, the ports while running, the link counter
   TZmSimulator Sim;
@@ -101,6 +104,7 @@ private:
   std::array<TZmSerial, 2> Ports;
   std::array<std::string, 2> PortNames;
   std::string FailedPort, FailReason;
+  std::array<bool, 2> PortReported{false, false};
   int32_t LinkCounter = 0;
   int32_t CallCount = 0;
   bool Offline = true;
