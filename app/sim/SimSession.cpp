@@ -149,6 +149,12 @@ void TZmSimSession::Step()
   --InCall;
 }
 
+void TZmSimSession::SetDuringTick(std::function<void()> f)
+{
+  std::lock_guard<std::mutex> lock(Lock);
+  DuringTick = std::move(f);
+}
+
 void TZmSimSession::Tick()
 {
   std::lock_guard<std::mutex> lock(Lock);

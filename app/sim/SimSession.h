@@ -81,8 +81,9 @@ public:
 
   // Runs on the timer's thread (inside a runtime call) for every beep.
   std::function<void(int32_t hz)> OnBeep;
-  // Tests: runs inside every 1 ms call, on the thread that makes it.
-  std::function<void()> DuringTick;
+  // Tests: runs inside every 1 ms call, on the thread that makes it (set
+  // under the lock, so also while the timer runs).
+  void SetDuringTick(std::function<void()> f);
   // Runtime calls in progress (0 or 1); Stop returns only at 0.
   int32_t CallsInProgress() const { return InCall.load(); }
 
@@ -105,6 +106,7 @@ private:
   std::array<std::string, 2> PortNames;
   std::string FailedPort, FailReason;
   std::array<bool, 2> PortReported{false, false};
+  std::function<void()> DuringTick;
   int32_t LinkCounter = 0;
   int32_t CallCount = 0;
   bool Offline = true;

@@ -291,13 +291,13 @@ TEST_F(Simulation, ClosingWhileATickRunsWaitsForIt)
   std::atomic<int> inside{0}, calls{0};
   std::atomic<bool> slow{true};
   // Calls that take a while, so the close comes in the middle of one.
-  form->Session.DuringTick = [&] {
+  form->Session.SetDuringTick([&] {
     ++calls;
     if (slow) {
       inside = 1;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-  };
+  });
   for (int i = 0; i < 500 && !inside; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   ASSERT_EQ(inside, 1);
   form->close();
@@ -309,7 +309,7 @@ TEST_F(Simulation, ClosingWhileATickRunsWaitsForIt)
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(calls, after) << "no call after the close";
   slow = false;
-  form->Session.DuringTick = nullptr;
+  form->Session.SetDuringTick(nullptr);
 }
 
 TEST_F(Simulation, PortsOpenOnlyOnLineAndAPortThatFailsIsReported)
