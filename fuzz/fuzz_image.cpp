@@ -1,5 +1,7 @@
 // Runs arbitrary bytes as a panel image: verification, a simulated second
-// of ticks with every scene of the scene table shown and painted in turn.
+// of ticks with every scene of the scene table shown and painted in turn,
+// and keys pressed as the header's noise bytes say (focus, touches of
+// whatever records the scenes point at, entries).
 // Whatever the bytes, the runtime must stay inside its buffers and finish.
 //
 // Most changed bytes would only fail the checksums; so when bit 0 of the
@@ -33,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const uint32_t scenes = ReadCount(rt, rt.Header.Scenes, 4, 256);
   for (uint32_t ms = 1; ms <= 1000; ++ms) {
     if (Tick1ms(rt) > 0) PortService(rt);
+    // A new key, or none, every 100 ms.
+    if (ms % 100 == 0 && size > 32) {
+      const uint8_t k = data[1 + (ms / 100) % 31];
+      host.KeyMask = (k & 0x10) ? 0 : 1u << (k & 15);
+    }
     if (ms % 10 != 0) continue;
     SystemTick(rt);
     KeyTick(rt);

@@ -33,3 +33,10 @@ bool CommTakeLinkError(RtRuntime& rt)
 int32_t Tick1ms(RtRuntime&) { return 0; }
 
 void PortService(RtRuntime&) {}
+
+void WriteBinding(RtRuntime& rt, int32_t dataType, uint32_t record, int32_t value)
+{
+  // Without the engine every write stays in the panel's own memory.
+  if (ImageRoom(rt, record) < 16) return;
+  RegisterWrite(rt, dataType, ReadU32(rt, record + 12), value);
+}

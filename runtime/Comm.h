@@ -38,3 +38,8 @@ bool CommTakeLinkError(RtRuntime& rt);
 // with an event; PortService handles them.
 int32_t Tick1ms(RtRuntime& rt);
 void PortService(RtRuntime& rt);
+// Writes a value through a write binding's record (port index, frame,
+// map, register reference) with the binding's data type: a controller
+// write frame queued on its port, or, for the panel's own registers, bit
+// writes and an off-line panel, the register memory.
+void WriteBinding(RtRuntime& rt, int32_t dataType, uint32_t record, int32_t value);

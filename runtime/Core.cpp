@@ -175,6 +175,7 @@ void Start(RtRuntime& rt, int32_t reason)
   rt.Status &= ~(rtRunning | rtSaverActive | rtShowInfo | rtShowDownload | rtShowError);
   rt.Error = 0;
   CommReset(rt);
+  KeyRestart(rt);
   const uint32_t keys = rt.Platform ? rt.Platform->Keys() : 0;
   if (reason == 1 && (keys & 0x40)) {
     rt.Status |= rtShowDownload;

@@ -112,3 +112,60 @@ int32_t ScaleValue(RtRuntime& rt, uint32_t binding)
   if (const uint32_t e = ReadU32(rt, binding + 12); e && Evaluate(rt, e, v)) min = v;
   return ScaleBetween(BindingValue(rt, binding), min, max, type);
 }
+
+int32_t ShownValue(int32_t value, const RtNumberFormat& format, int32_t offset, float scale)
+{
+  if (offset == 0 && scale == 1.0f) return value;
+  if ((format.Flags & 0xFF) == 2) {
+    // The register holds the float itself (as the entry stores it).
+    return std::bit_cast<int32_t>(static_cast<float>((std::bit_cast<float>(value) - double(offset)) / scale));
+  }
+  // Halves round away from zero, so that a register of -3 with scale 0.1
+  // shows -30 as 3 does 30.
+  const double shown = std::round((double(value) - offset) / scale);
+  return std::isnan(shown) ? 0 : static_cast<int32_t>(std::clamp(shown, double(INT32_MIN), double(INT32_MAX)));
+}
+
+bool ParseEntry(std::string_view text, uint32_t kind, int32_t decimals, char point, int64_t& value)
+{
+  constexpr uint64_t kTop = 0xFFFFFFFF;
+  if (kind > 2 || decimals < 0) return false;
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const bool hex = kind == 1;
+  const uint64_t base = hex ? 16 : 10;
+  bool negative = false;
+  if (!hex && i < text.size() && text[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  // Digits after the decimals the entry keeps are cut off; every digit kept
+  // must leave the magnitude inside 32 bits, which bounds the work too.
+  uint64_t magnitude = 0;
+  int32_t fraction = -1;  // digits seen after the point, -1 before it
+  bool digits = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    int32_t d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    if (d < 0) {
+      if (c != point || fraction >= 0) return false;
+      fraction = 0;
+      continue;
+    }
+    digits = true;
+    if (fraction >= 0 && fraction++ >= decimals) continue;
+    magnitude = magnitude * base + static_cast<uint64_t>(d);
+    if (magnitude > kTop) return false;
+  }
+  if (!digits) return false;
+  for (int32_t k = std::max(fraction, 0); k < decimals; ++k) {
+    magnitude *= base;
+    if (magnitude > kTop) return false;
+  }
+  if (negative && magnitude > 0x80000000ull) return false;
+  value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+  return true;
+}

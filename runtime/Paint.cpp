@@ -89,24 +89,21 @@ void DrawBar(RtRuntime& rt, const uint8_t* r, Rect b)
   if (x1 <= x2 && y1 <= y2) FillRect(rt, narrow(x1), narrow(y1), narrow(x2), narrow(y2), 1);
 }
 
-void DrawNumberEntry(RtRuntime& rt, const uint8_t* r, Rect b)
+void DrawNumberEntry(RtRuntime& rt, uint32_t record, const uint8_t* r, Rect b)
 {
-  int32_t v = BindingValue(rt, GetU32(r + 36));
   const RtNumberFormat format = ReadNumberFormat(rt, GetU32(r + 52));
-  const int32_t offset = static_cast<int32_t>(GetU32(r + 56));
-  const float scale = std::bit_cast<float>(GetU32(r + 60));
-  if (offset != 0 || scale != 1.0f) {
-    if ((format.Flags & 0xFF) == 2) {
-      // The register holds the float itself (as the entry stores it).
-      v = std::bit_cast<int32_t>(static_cast<float>((std::bit_cast<float>(v) - double(offset)) / scale));
-    } else {
-      const double shown = std::trunc((double(v) - offset) / scale + 0.5);
-      v = std::isnan(shown) ? 0 : static_cast<int32_t>(std::clamp(shown, double(INT32_MIN), double(INT32_MAX)));
-    }
+  const int32_t v = ShownValue(BindingValue(rt, GetU32(r + 36)), format, static_cast<int32_t>(GetU32(r + 56)),
+                               std::bit_cast<float>(GetU32(r + 60)));
+  std::vector<uint16_t> glyphs;
+  const RtInput& in = rt.Input;
+  if (record == in.EditedObject && !in.Entry.Keypad) {
+    // Without a keypad scene the value is typed in place.
+    for (char c : in.Entry.View()) glyphs.push_back(static_cast<uint8_t>(c));
+  } else {
+    glyphs = FormatNumber(v, format, Word(rt, rtWordDecimal));
   }
-  const std::vector<uint16_t> glyphs = FormatNumber(v, format, Word(rt, rtWordDecimal));
-  const Rect in = Shrunk(b, 1);
-  DrawText(rt, in.X1, in.Y1, in.X2, in.Y2, TextListEntry(rt, GetU32(r + 48), 0), glyphs, false);
+  const Rect in1 = Shrunk(b, 1);
+  DrawText(rt, in1.X1, in1.Y1, in1.X2, in1.Y2, TextListEntry(rt, GetU32(r + 48), 0), glyphs, false);
 }
 
 void DrawButton(RtRuntime& rt, uint32_t record, uint32_t type, const uint8_t* r, Rect b)
@@ -122,14 +119,9 @@ void DrawButton(RtRuntime& rt, uint32_t record, uint32_t type, const uint8_t* r,
 
 void FocusFrame(RtRuntime& rt)
 {
-  if (rt.FocusTimer <= 0 || !(rt.FocusBlink || rt.Input.KeyHeld) || !rt.SceneRecord) return;
-  const uint32_t list = ReadU32(rt, rt.SceneRecord + 32);
-  if (rt.FocusIndex < 0 || static_cast<uint32_t>(rt.FocusIndex) >= ReadCount(rt, list, 4)) return;
-  const uint32_t index = ReadU32(rt, list + 4 + 4 * static_cast<uint32_t>(rt.FocusIndex));
-  const uint32_t group = ReadU32(rt, rt.SceneRecord + 8);
-  if (index >= GroupCount(rt, group)) return;
-  const uint32_t record = ReadU32(rt, group + 4 + 4 * index);
-  if (ImageRoom(rt, record) < kObjectHead) return;
+  if (rt.FocusTimer <= 0 || !(rt.FocusBlink || rt.Input.KeyHeld)) return;
+  const uint32_t record = FocusedRecord(rt);
+  if (!record) return;
   uint8_t h[16];
   VirtualRead(rt, record + 12, h);
   const int32_t x1 = static_cast<int32_t>(GetU32(h)), y1 = static_cast<int32_t>(GetU32(h + 4));
@@ -295,7 +287,7 @@ void DrawObject(RtRuntime& rt, uint32_t record)
       if (needs(52)) DrawButton(rt, record, type, r, b);
       break;
     case 0x30002:
-      if (needs(64)) DrawNumberEntry(rt, r, b);
+      if (needs(64)) DrawNumberEntry(rt, record, r, b);
       break;
     default:
       break;

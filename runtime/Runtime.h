@@ -73,7 +73,9 @@ enum : uint32_t {
   rtWordSlaveId = 135,
   rtWordScene = 163,
   rtWordSaverLeft = 165,
-  rtWordEntry = 192,
+  rtWordEntry = 192,       // 192..197: the entry's text, a character a byte
+  rtWordEntryCount = 198,  // its length
+  rtWordEntryMode = 199,   // its sub-mode
   rtWordModelId = 240,
   rtWordVersion = 241,
   rtWordMarker = 242,
@@ -233,6 +235,14 @@ RtNumberFormat ReadNumberFormat(RtRuntime& rt, uint32_t address);
 inline constexpr size_t kRtMaxGlyphs = 64;  // glyphs of one text that are drawn
 // The text of a value as glyph codes (at most kRtMaxGlyphs).
 std::vector<uint16_t> FormatNumber(int32_t value, const RtNumberFormat& format, uint16_t decimalChar);
+// The value of an entry's text for its kind (0 decimal, 1 hexadecimal, 2
+// floating point) in units of its last decimal: "12.3" for 2 decimals is
+// 1230, "1.234" is 123. False for a text that is not a number or whose
+// value 32 bits cannot hold (below -2^31 or above 2^32 - 1).
+bool ParseEntry(std::string_view text, uint32_t kind, int32_t decimals, char point, int64_t& value);
+// What a numeric entry shows for a register value: (value - offset) / scale,
+// rounded for integer formats, as a float for float formats.
+int32_t ShownValue(int32_t value, const RtNumberFormat& format, int32_t offset, float scale);
 // Where a binding's value lies between its minimum and maximum, 0..0xFFFF.
 int32_t ScaleValue(RtRuntime& rt, uint32_t binding);
 // The same for a value and limits of a data type (6: unsigned 32-bit).

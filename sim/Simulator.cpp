@@ -255,6 +255,11 @@ std::string TZmSimulator::StateJson() const
   j << "  \"error\": " << rt.Error << ",\n";
   j << "  \"scene\": " << rt.SceneNumber << ",\n";
   j << "  \"history\": " << rt.HistoryCount << ",\n";
+  j << "  \"focus\": {\"index\": " << rt.FocusIndex << ", \"visible\": " << flag(rt.FocusTimer > 0) << "},\n";
+  std::string typed;
+  for (char c : rt.Input.Entry.View())
+    if (c >= 32 && c != '"' && c != '\\') typed.push_back(rt.Input.Entry.Password ? '*' : c);
+  j << "  \"entry\": {\"open\": " << flag(rt.Input.EditedObject != 0) << ", \"text\": \"" << typed << "\"},\n";
   j << "  \"backlight\": " << Host.Backlight << ",\n";
   j << "  \"contrast\": " << Host.Contrast << ",\n";
   j << "  \"indicators\": {\"power\": " << Host.PowerLamp << ", \"alarm\": " << flag(Host.AlarmLamp) << "},\n";

@@ -63,7 +63,8 @@ public:
   int32_t ScreenWidth() const;
   int32_t ScreenHeight() const;
   bool SaveScreen(const std::string& path, std::string& error) const;
-  // The panel's state as JSON: status, error, scene, history, words,
+  // The panel's state as JSON: status, error, scene, history, focus, the
+  // entry being typed (a password as "*"), words,
   // backlight, indicators and a few more.
   std::string StateJson() const;
 

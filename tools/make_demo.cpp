@@ -1,8 +1,13 @@
 // Writes the bundled demo project that the main job opens.
+//
+// usage: make_demo DATA_DIR OUT.ksv, DATA_DIR the built data folder (its
+// model pictures make the models complete).
 #include <cstdio>
 #include <memory>
 
 #include "base/Guard.h"
+#include "base/Language.h"
+#include "devices/Model.h"
 #include "devices/Bindings.h"
 #include "devices/Devices.h"
 #include "devices/Protocols.h"
@@ -13,6 +18,7 @@
 #include "model/Inputs.h"
 #include "model/Project.h"
 #include "model/Startup.h"
+#include "model/SystemScenes.h"
 #include "graphics/Pen.h"
 #include "model/Scenes.h"
 #include "model/Shapes.h"
@@ -27,7 +33,14 @@ static int Main(int argc, char** argv)
     std::fprintf(stderr, "usage: make_demo DATA_DIR OUT.ksv\n");
     return 2;
   }
-  StartProgram({argv[0], argv[1], 1033});
+  const TZmStart& program = StartProgram({argv[0], argv[1], 1033});
+  TZmModels models;
+  models.LoadModelFolder(std::string(argv[1]) + "/model", program.Language ? program.Language->LanguageExtension() : "");
+  const TZmModel* model = models.Find(1002);  // the 240 x 128 panel
+  if (!model || !model->Valid) {
+    std::fprintf(stderr, "make_demo: the panel model KP240 is missing from %s/model\n", argv[1]);
+    return 1;
+  }
   TZmControllerDB& db = TZmControllerDB::Global();
   db.LoadProtocolFolder(std::string(argv[1]) + "/protocol", "1033");
   const TZmProtocol* rtu = db.FindProtocol(1060208397);
@@ -38,7 +51,7 @@ static int Main(int argc, char** argv)
   std::unique_ptr<TZmHMI> root(NewObject<TZmHMI>());
   root->Title = "Pump station";
   root->Description = "Demo project: a pump station panel with an overview, a settings scene, a controls scene and two alarms.";
-  root->ModelID = 1002;  // the 240 x 128 panel
+  root->ModelID = model->ID;
 
   for (uint32_t port = 0; port < 2; ++port) {
     TZmDevice* d = TZmDevice::Create(root->Devices);
@@ -133,7 +146,8 @@ static int Main(int argc, char** argv)
     s->Brush->StyleIndex = fill;
     s->Brush->Color = 1;
     label(s->MultiTexts, text);
-    s->MultiTexts->First()->Color = fill ? 0 : 1;
+    // The brush fills in the editor only: the panel fills behind inverse text.
+    if (fill) s->MultiTexts->First()->Option |= 0x8000;
     s->NumberCmp = cmp;
     s->CmpValue->ReadValue->Expression = value;
   };
@@ -173,8 +187,14 @@ static int Main(int argc, char** argv)
   auto* start = button(CreateComponent<TZmButton>(pumps), 32, 52, "Start");
   start->Type = 3;
   start->WriteValue->WriteValue->Expression = "0:C1";
+  // Set opens the numeric keypad; the value is entered as the display
+  // beside shows it, in tenths.
   auto* setpoint = button(CreateComponent<TZmButtonSetValue>(pumps), 84, 52, "Set");
   setpoint->WriteValue->WriteValue->Expression = "0:HR11";
+  setpoint->WriteValue->MinValue->Expression = "0";
+  setpoint->WriteValue->MaxValue->Expression = "999";
+  setpoint->DisplayNumInf->IntWidth = 3;
+  setpoint->DisplayNumInf->FloatWidth = 1;
   auto* back = button(CreateComponent<TZmButtonPage>(pumps), 136, 52, "Home");
   back->Page = 1;
   auto* light = button(CreateComponent<TZmButtonFun>(pumps), 188, 52, "Light");
@@ -189,9 +209,10 @@ static int Main(int argc, char** argv)
   auto* service_ = button(CreateComponent<TZmButtonPwdPage>(pumps), 136, 76, "Service");
   service_->Page = 10;
   service_->Password->ReadValue->Expression = "1234";
-  // Hardware key F1 of the pumps scene stops both pumps.
+  // Hardware key F1 of the pumps scene stops both pumps (instead of going
+  // to the previous scene).
   auto* f1 = CreateComponent<TZmBtnSystem>(main->Scenes[1]->ComponentGroupEx);
-  f1->KeyValue = 0x1;
+  f1->KeyValue = static_cast<uint32_t>(model->FindKeyByFunction(1280)->Code);
   f1->Type = 2;
   f1->ONWriteValue->WriteValue->Expression = "0:C1";
 
@@ -248,7 +269,8 @@ static int Main(int argc, char** argv)
   setpointEntry->WriteValue->MaxValue->Expression = "1000";
   setpointEntry->DisplayNumInf->IntWidth = 3;
   setpointEntry->DisplayNumInf->FloatWidth = 1;
-  setpointEntry->ValueScaleString = "0.1";
+  // The register holds tenths of a per cent: 0.0 to 100.0.
+  setpointEntry->WriteValue->DataType = 4;
   label(setpointEntry->MultiTexts, "");
 
   TZmSceneGroup* service = TZmSceneGroup::Create(root->SceneGroups);
@@ -258,6 +280,12 @@ static int Main(int argc, char** argv)
   diag->FDescription = "Diagnostics";
   diag->DelayJumpScene = 30000;
   diag->JumpSceneID = 1;
+  auto* granted = CreateComponent<TZmLabel>(diag->ComponentGroup);
+  frame(granted, 20, 40, 219, 87);
+  label(granted->MultiTexts, "Service access");
+
+  // Keypads and messages for the entries and the password above.
+  AddSystemScenes(*root, *model);
 
   const char* conditions[] = {"0:C100", "0:C101"};
   for (const char* c : conditions) {

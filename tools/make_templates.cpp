@@ -1,6 +1,7 @@
 // Writes one template project per panel model into a language folder: what
 // New starts from (the model's ports, a screen group named in that language
-// and a first screen).
+// with a first screen, and the panel's system screens laid out for the
+// model's display).
 //
 // usage: make_templates DATA_DIR LANGUAGE_ID OUT_DIR
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "model/Project.h"
 #include "model/Startup.h"
 #include "model/Scenes.h"
+#include "model/SystemScenes.h"
 
 static int Main(int argc, char** argv)
 {
@@ -37,6 +39,7 @@ static int Main(int argc, char** argv)
     std::unique_ptr<TZmHMI> root(NewObject<TZmHMI>());
     NewFromModel(*root, m);
     root->SceneGroups->Item(0)->AddScene();
+    AddSystemScenes(*root, *m);
     std::string error;
     if (!SaveProject(*root, std::string(argv[3]) + "/" + m->Name + ".ksv", error)) {
       std::fprintf(stderr, "make_templates: %s\n", error.c_str());

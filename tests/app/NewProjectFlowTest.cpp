@@ -3,6 +3,8 @@
 #include <QProcess>
 
 #include "PagesFixture.h"
+#include "base/Texts.h"
+#include "model/SystemScenes.h"
 #include "app/pages/FrameAlarm.h"
 #include "app/pages/FrameAlarms.h"
 #include "app/pages/FrameConfiguration.h"
@@ -73,14 +75,17 @@ TEST_F(Pages, ANewUserBuildsAWholeProjectOnThePagesAndSavesIt)
   EXPECT_EQ(Root().Title, "Boiler house");
   EXPECT_EQ(Root().Configuration->BackLightTime, 600);
   EXPECT_EQ(Root().Configuration->SaveScreenID, 1);
-  ASSERT_EQ(Root().SceneGroups->Count(), 2u);
+  // The template's system screens come as a group of their own.
+  ASSERT_EQ(Root().SceneGroups->Count(), 3u);
   EXPECT_EQ(Group(0)->Name, "Main");
-  EXPECT_EQ(Group(1)->Name, "Service");
+  EXPECT_EQ(Group(1)->Name, GetText(9100));
+  EXPECT_EQ(Group(2)->Name, "Service");
   ASSERT_EQ(Group(0)->Count(), 2u);
   EXPECT_EQ(Group(0)->Item(0)->GetDisplayName(), "1 : Start");
   EXPECT_EQ(Group(0)->Item(1)->GetDisplayName(), "2 : Burner");
-  ASSERT_EQ(Group(1)->Count(), 1u);
-  EXPECT_EQ(Group(1)->Item(0)->ID, 3);
+  EXPECT_EQ(Group(1)->Count(), SystemSceneIDs().size());
+  ASSERT_EQ(Group(2)->Count(), 1u);
+  EXPECT_EQ(Group(2)->Item(0)->ID, 3);
   ASSERT_EQ(Port(0)->Protocol(), rtu);
   ASSERT_EQ(Port(0)->StationCount(), 1u);
   EXPECT_EQ(Port(0)->Station(0)->Description, "Burner control");

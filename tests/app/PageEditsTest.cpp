@@ -67,9 +67,10 @@ TEST_F(Pages, ScenesAndGroupsAreAddedCopiedAndDeletedOneUndoStepEach)
   EXPECT_EQ(Scene(11)->Owner, Group(1));
   EXPECT_TRUE(NodeOf(Group(1))->isExpanded());
   group = Show<TFrameSceneGroup>(Group(1));
+  const size_t groups = Root().SceneGroups->Count();  // the demo's, its system screens among them
   group->actAddSceneGroup->trigger();
-  ASSERT_EQ(Root().SceneGroups->Count(), 3u);
-  TZmSceneGroup* fresh = Group(2);
+  ASSERT_EQ(Root().SceneGroups->Count(), groups + 1);
+  TZmSceneGroup* fresh = Group(groups);
   EXPECT_EQ(fresh->Name, "ScreenGroup0");
   QTreeWidgetItem* top = NodeOf(&Root());
   EXPECT_EQ(top->indexOfChild(NodeOf(fresh)) + 1, top->indexOfChild(NodeOf(Root().Alarms))) << "just before the alarms";
@@ -79,15 +80,15 @@ TEST_F(Pages, ScenesAndGroupsAreAddedCopiedAndDeletedOneUndoStepEach)
   group = Show<TFrameSceneGroup>(fresh);
   EXPECT_TRUE(group->actDeleteSceneGroup->isEnabled());
   group->actDeleteSceneGroup->trigger();
-  EXPECT_EQ(Root().SceneGroups->Count(), 2u);
+  EXPECT_EQ(Root().SceneGroups->Count(), groups);
   EXPECT_EQ(W->UndoStack.Count(), ++steps);
 
   // Undo takes back one command at a time, tree and all; redo repeats it.
   W->Undo();
-  ASSERT_EQ(Root().SceneGroups->Count(), 3u);
-  EXPECT_NE(NodeOf(Group(2)), nullptr);
+  ASSERT_EQ(Root().SceneGroups->Count(), groups + 1);
+  EXPECT_NE(NodeOf(Group(groups)), nullptr);
   W->Redo();
-  EXPECT_EQ(Root().SceneGroups->Count(), 2u);
+  EXPECT_EQ(Root().SceneGroups->Count(), groups);
   while (W->UndoStack.CanUndo()) W->Undo();
   EXPECT_EQ(W->ProjectSnapshot(), start);
   EXPECT_FALSE(W->Modified) << "back to what the file holds";

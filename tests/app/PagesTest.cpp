@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "PagesFixture.h"
+#include "model/SystemScenes.h"
 #include "app/editor/SceneEditor.h"
 #include "app/pages/FrameAlarm.h"
 #include "app/pages/FrameAlarms.h"
@@ -188,7 +189,7 @@ TEST_F(Pages, SceneAndGroupPagesWriteWhatTheirControlsShow)
   // Its own ID first, then every free one.
   EXPECT_EQ(page->cbxID->itemText(0), "3");
   EXPECT_EQ(page->cbxID->itemText(1), "5");
-  EXPECT_EQ(page->cbxID->count(), 1 + 255 - 5);
+  EXPECT_EQ(page->cbxID->count(), 1 + 255 - 5 - static_cast<int>(SystemSceneIDs().size()));
   EXPECT_TRUE(page->cbxJumpSceneID->isHidden()) << "no automatic jump: no target";
   EXPECT_EQ(page->cbxSceneOption->isHidden(), s->Model()->SceneOption != 1);
   Root().Configuration->SaveScreenID = 3;

@@ -91,3 +91,75 @@ TEST(Numbers, ScaleBetweenLimits)
     EXPECT_EQ(ScaleBetween(c.Value, c.Min, c.Max, c.Type), c.Result);
   }
 }
+
+TEST(Numbers, ParseEntryAsATable)
+{
+  constexpr int64_t kFail = INT64_MIN;
+  struct Case {
+    const char* Text;
+    uint32_t Kind;
+    int32_t Decimals;
+    int64_t Value;  // kFail: refused
+  };
+  const Case cases[] = {
+      {"12.3", 0, 2, 1230},
+      {"1.234", 0, 2, 123},  // digits past the decimals are cut off
+      {"12", 0, 2, 1200},
+      {".5", 0, 1, 5},
+      {"5.", 0, 1, 50},
+      {"  42", 0, 0, 42},
+      {"-7.5", 0, 1, -75},
+      {"-0", 0, 0, 0},
+      {"-", 0, 0, kFail},
+      {"", 0, 0, kFail},
+      {".", 0, 2, kFail},
+      {"1.2.3", 0, 2, kFail},
+      {"1-", 0, 0, kFail},
+      {"--1", 0, 0, kFail},
+      {"12 ", 0, 0, kFail},
+      {"1a", 0, 0, kFail},
+      {"4294967295", 0, 0, 4294967295},
+      {"4294967296", 0, 0, kFail},  // more than 32 bits hold: refused, never wrapped
+      {"99999999999", 0, 0, kFail},
+      {"42949672.96", 0, 2, kFail},
+      {"-2147483648", 0, 0, INT32_MIN},
+      {"-2147483649", 0, 0, kFail},
+      {"1.0000000000000000000001", 0, 0, 1},  // long fractions are only cut
+      {"2.5", 2, 1, 25},                      // floating point counts like decimal
+      {"FF", 1, 0, 255},
+      {"ff", 1, 0, 255},
+      {"1.8", 1, 1, 0x18},
+      {"A", 1, 2, 0xA00},  // four bits per decimal
+      {"1.23", 1, 1, 0x12},
+      {"FFFFFFFF", 1, 0, 0xFFFFFFFF},
+      {"100000000", 1, 0, kFail},
+      {"-1", 1, 0, kFail},  // no sign in hexadecimal
+      {"G", 1, 0, kFail},
+      {"1", 3, 0, kFail},  // kinds 3 and above
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.Text + "\" kind " + std::to_string(c.Kind));
+    int64_t v = kFail;
+    const bool ok = ParseEntry(c.Text, c.Kind, c.Decimals, '.', v);
+    EXPECT_EQ(ok, c.Value != kFail);
+    if (ok) {
+      EXPECT_EQ(v, c.Value);
+    }
+  }
+  // The panel's own decimal character.
+  int64_t v = 0;
+  EXPECT_TRUE(ParseEntry("1,5", 0, 1, ',', v));
+  EXPECT_EQ(v, 15);
+  EXPECT_FALSE(ParseEntry("1.5", 0, 1, ',', v));
+}
+
+TEST(Numbers, ShownValueThroughOffsetAndScale)
+{
+  const RtNumberFormat integer{3, 1, 0}, floating{3, 1, 2};
+  EXPECT_EQ(ShownValue(50, integer, 0, 1.0f), 50);
+  EXPECT_EQ(ShownValue(50, integer, 0, 0.1f), 500);
+  EXPECT_EQ(ShownValue(-3, integer, 0, 0.1f), -30);  // negative values round like positive ones
+  EXPECT_EQ(ShownValue(25, integer, 5, 2.0f), 10);
+  EXPECT_EQ(ShownValue(7, integer, 0, 0.0f), INT32_MAX);  // a zero scale saturates
+  EXPECT_EQ(ShownValue(FloatBits(5.0f), floating, 1, 2.0f), FloatBits(2.0f));
+}

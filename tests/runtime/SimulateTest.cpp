@@ -201,3 +201,32 @@ TEST_F(Simulate, AProjectWithErrorsDoesNotRun)
   EXPECT_NE(r.Err.find("nothing runs"), std::string::npos);
   EXPECT_FALSE(fs::exists(Path("never.png")));
 }
+
+TEST_F(Simulate, TheDemoTakesAValueOnItsKeypad)
+{
+  // The README's script: to the controls scene, focus on the set point,
+  // the numeric keypad, 42.5 typed and entered.
+  const std::string script =
+      "500:F2+ 600:F2- 800:F2+ 900:F2- 1100:F2+ 1200:F2- 1400:.+ 1500:.- 1700:.+ 1800:.- "
+      "2000:Enter+ 2100:Enter- 2300:4+ 2400:4- 2500:2+ 2600:2- 2700:.+ 2800:.- 2900:5+ 3000:5- 3200:Enter+ 3300:Enter-";
+  const TRun r = Cli(Demo() + " --for 4000 --keys \"" + script + "\" --screen-at 1900:" + Path("focus.png") +
+                     " --screen-at 3100:" + Path("keypad.png") + " --screen " + Path("done.png") + " --state " +
+                     Path("done.json"));
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const nlohmann::json state = nlohmann::json::parse(Slurp(Path("done.json")));
+  EXPECT_EQ(state["scene"], 4);
+  EXPECT_EQ(state["focus"]["index"], 1);
+  EXPECT_FALSE(state["entry"]["open"].get<bool>());
+  std::string error;
+  ASSERT_TRUE(LoadProject(*root, Demo(), error)) << error;
+  Compile();
+  // Controller registers need not start on a word of the register memory.
+  const uint32_t at = (Reference("0:HR16") & kRtBitAddressMask) >> 3;
+  auto byte = [&](uint32_t b) { return (state["words"][b / 2].get<uint32_t>() >> (8 * (b % 2))) & 0xFF; };
+  EXPECT_EQ(byte(at) | byte(at + 1) << 8, 425u);
+  // Three different screens: the focus, the keypad, the value shown.
+  const std::string focus = Slurp(Path("focus.png")), keypad = Slurp(Path("keypad.png")), done = Slurp(Path("done.png"));
+  EXPECT_NE(focus, keypad);
+  EXPECT_NE(keypad, done);
+  EXPECT_NE(focus, done);
+}
