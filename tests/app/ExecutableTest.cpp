@@ -249,3 +249,13 @@ TEST_F(Executable, F9RunsTheDemoInTheSimulationWindowAsTheCommandLineDoes)
         if ((window.pixel(at + QPoint(2 * x + d % 2, 2 * y + d / 2)) & 0xFFFFFF) != (panel.pixel(x, y) & 0xFFFFFF)) ++wrong;
   EXPECT_EQ(wrong, 0);
 }
+
+TEST_F(Executable, AClickOnAPanelKeyChangesTheSimulatedScreen)
+{
+  const QString win = Home.filePath("sim-f2.png");
+  const ProgramRun editor =
+      Start("kestrava", {"--screenshot", win, "--simulate", "1200", "--click", "300:F2", Demo}, Home.path());
+  ASSERT_EQ(editor.Code, 0) << editor.Err.toStdString();
+  EXPECT_TRUE(editor.Out.contains("simulation scene 2 ")) << editor.Out.toStdString();
+  EXPECT_TRUE(editor.Out.contains("caption 2 : Pumps")) << editor.Out.toStdString();
+}

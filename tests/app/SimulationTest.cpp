@@ -26,6 +26,7 @@
 #include "compiler/CompilerMan.h"
 #include "devices/Bindings.h"
 #include "devices/Model.h"
+#include "sim/Simulator.h"
 
 namespace fs = std::filesystem;
 
@@ -198,6 +199,37 @@ TEST_F(Simulation, ClicksOnKeyRectanglesPressKeysWithBothEdgesInside)
       EXPECT_EQ(form->Session.KeyMask(), 0u);
     }
   }
+}
+
+TEST_F(Simulation, AClickedKeyActsAsTheSameKeyInAKeyScript)
+{
+  TFormHMI* form = Simulate();
+  ASSERT_NE(form, nullptr);
+  // F2 pages to the next screen of the group.
+  const int32_t f2 = FindModelKey(*form->Model, "F2");
+  ASSERT_GE(f2, 0);
+  const TZmRectValue r = form->Model->Keys[static_cast<size_t>(f2)].second.Rect();
+  const QPoint at((r.Left + r.Right) / 2 * form->Zoom / 100, (r.Top + r.Bottom) / 2 * form->Zoom / 100);
+  form->Session.Advance(500);
+  QTest::mousePress(form, Qt::LeftButton, {}, at);
+  form->Session.Advance(100);
+  QTest::mouseRelease(form, Qt::LeftButton, {}, at);
+  form->Session.Advance(400);
+  form->WindowTick();
+  EXPECT_EQ(form->windowTitle(), "2 : Pumps");
+  // The same key held over the same milliseconds in the headless simulator.
+  const QString png = Dir.filePath("f2.png");
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("KESTRAVA_DATA", DataRoot());
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(KESTRAVA_BUILD_DIR "/kestrava-cli"),
+          {"simulate", Demo, "--for", "1000", "--keys", "500:F2+ 600:F2-", "--screen", png});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  std::string first;
+  EXPECT_EQ(Differences(form->Display, QImage(png).convertToFormat(QImage::Format_RGB32), first), 0) << first;
+  SaveShot(form, "simulation-after-F2.png");
 }
 
 TEST_F(Simulation, TheWindowTakesWholeStepsOfZoomAndKeepsItsSizeOtherwise)
