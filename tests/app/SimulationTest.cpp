@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <set>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -230,6 +231,35 @@ TEST_F(Simulation, AClickedKeyActsAsTheSameKeyInAKeyScript)
   std::string first;
   EXPECT_EQ(Differences(form->Display, QImage(png).convertToFormat(QImage::Format_RGB32), first), 0) << first;
   SaveShot(form, "simulation-after-F2.png");
+}
+
+TEST_F(Simulation, TheLampsShowTheFramesOfTheirStrips)
+{
+  TFormHMI* form = Simulate();
+  ASSERT_NE(form, nullptr);
+  const TZmModel& m = *form->Model;
+  ASSERT_FALSE(m.Power.Empty());
+  // The pixel of frame `state` at the middle of a lamp, in the strip and on
+  // the front picture.
+  auto lamp = [&](const TZmPictureData& strip, const TZmRectValue& loc, int state, QRgb& inStrip) {
+    const int w = (loc.Right - loc.Left) * 2, h = (loc.Bottom - loc.Top) * 2;
+    inStrip = strip.At(state * w + w / 2, h / 2);
+    return form->Front.pixel(loc.Left * 2 + w / 2, loc.Top * 2 + h / 2);
+  };
+  std::set<int> seen;
+  // The running panel blinks its power lamp (states 2 and 0 by turns).
+  for (int step = 0; step < 12; ++step) {
+    form->Session.Advance(130);
+    form->WindowTick();
+    TZmSimView v;
+    form->Session.Read(v, 0);
+    seen.insert(v.PowerLamp);
+    QRgb want;
+    EXPECT_EQ(lamp(m.Power, m.PowerRect, v.PowerLamp, want), want) << "state " << v.PowerLamp;
+    EXPECT_EQ(lamp(m.Link, m.LinkRect, 0, want), want) << "no traffic off-line";
+    EXPECT_EQ(lamp(m.Alarm, m.AlarmRect, v.AlarmLamp ? 1 : 0, want), want);
+  }
+  EXPECT_EQ(seen, (std::set<int>{0, 2}));
 }
 
 TEST_F(Simulation, TheWindowTakesWholeStepsOfZoomAndKeepsItsSizeOtherwise)
