@@ -117,9 +117,15 @@ void LoadPort(RtRuntime& rt, int32_t index, uint32_t record)
   ReadWords(rt, GetU32(r + 44), kRtCheckWords, p.Check, n);
   p.CheckCount = static_cast<int32_t>(n);
   ApplyTiming(p, baud);
-  // Off-line nothing is opened.
+  // Off-line nothing is opened. A serial port the host cannot give (a
+  // simulated panel with no PC port for it) stays idle rather than timing
+  // out into the communication-error scene.
   if (p.Type == 15 && rt.Platform && !(rt.Status & rtOffline)) {
-    rt.Platform->SerialOpen(index, static_cast<int32_t>(std::min<uint32_t>(baud, INT32_MAX)), dataCode, parity, stopCode);
+    if (!rt.Platform->SerialOpen(index, static_cast<int32_t>(std::min<uint32_t>(baud, INT32_MAX)), dataCode, parity,
+                                 stopCode)) {
+      p.Active = false;
+      return;
+    }
     rt.Platform->SetLineMode(index, mode != 2);
   }
 }

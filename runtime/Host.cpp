@@ -114,6 +114,7 @@ void RtHost::Beep(int32_t hz, bool on)
   if (!on) return;
   BeepHz = hz;
   ++Beeps;
+  if (OnBeep) OnBeep(hz);
 }
 
 void RtHost::SetBacklight(int32_t level) { Backlight = std::clamp(level, 0, 100); }

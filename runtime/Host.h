@@ -11,6 +11,7 @@
 // SerialOpen reports 0.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,6 +84,9 @@ public:
   bool Buzzing = false;
   int32_t BeepHz = 0;   // frequency of the last beep
   uint32_t Beeps = 0;   // beeps started
+  // Called (inside the runtime call) for every beep that starts; a window
+  // sounds it.
+  std::function<void(int32_t hz)> OnBeep;
   uint32_t Flushes = 0;
   // The last frame shown (empty before the first DisplayFlush).
   const std::vector<uint8_t>& FrameBytes() const { return Frame; }

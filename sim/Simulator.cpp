@@ -245,11 +245,12 @@ void TZmSimulator::Start()
 //   2. the 1 ms call: Tick1ms, then PortService when it reports events,
 //      and on every tenth call SystemTick;
 //   3. every 10 ms, after that, the window call: KeyTick, then PaintTick.
-void TZmSimulator::Step()
+int32_t TZmSimulator::Step()
 {
   for (const auto& peer : EachMillisecond) peer(Now);
   ApplyKeys();
-  if (Tick1ms(Runtime) > 0) PortService(Runtime);
+  const int32_t events = Tick1ms(Runtime);
+  if (events > 0) PortService(Runtime);
   const bool tenth = ++Calls % 10 == 0;
   if (tenth) SystemTick(Runtime);
   if (tenth) {
@@ -257,6 +258,7 @@ void TZmSimulator::Step()
     PaintTick(Runtime);
   }
   ++Now;
+  return events;
 }
 
 void TZmSimulator::Run(uint64_t ms)

@@ -74,8 +74,9 @@ public:
 
   // Power-up: RuntimeInit, then the start request.
   void Start();
-  // One simulated millisecond (see Simulator.cpp for the order of calls).
-  void Step();
+  // One simulated millisecond (see Simulator.cpp for the order of calls);
+  // the number of ports with an event in its 1 ms call.
+  int32_t Step();
   void Run(uint64_t ms);
   // Runs until simulated time reaches `until`: off-line as fast as the
   // machine allows; on-line following the clock from Start, with

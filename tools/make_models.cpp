@@ -141,7 +141,10 @@ bool DrawModel(const TZmIniFile& ini, const std::string& section, const fs::path
     Label(front, r.Left * s, r.Top * s, r.Right * s - 1, r.Bottom * s - 1, k.Caption, keyText, k.Caption.size() > 2 ? 8 : 11);
   }
   const Lamp lamps[] = {
-      {"_POWER", &m.PowerRect, {C(40, 48, 40), C(40, 210, 60), C(230, 40, 40), C(245, 160, 30)}, "RUN"},
+      // Frame n shows power-lamp state n (bit 1 indicator 1, bit 0 indicator 2):
+      // the runtime blinks state 1 while starting, 2 while running, 3 with the
+      // screen saver on, and 1 and 2 by turns on an error.
+      {"_POWER", &m.PowerRect, {C(40, 48, 40), C(245, 160, 30), C(40, 210, 60), C(60, 150, 230)}, "RUN"},
       {"_LINK", &m.LinkRect, {C(48, 48, 40), C(250, 220, 40)}, "COM"},
       {"_DISK", &m.DiskRect, {C(40, 44, 52), C(70, 140, 250)}, "MEM"},
       {"_ALARM", &m.AlarmRect, {C(52, 40, 40), C(240, 40, 40)}, "ALM"},

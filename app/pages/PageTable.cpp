@@ -4,6 +4,7 @@
 
 #include "app/pages/FrameAlarm.h"
 #include "app/pages/FrameAlarms.h"
+#include "app/pages/FrameCompiler.h"
 #include "app/pages/FrameConfiguration.h"
 #include "app/pages/FrameDevice.h"
 #include "app/pages/FrameHMI.h"
@@ -32,6 +33,8 @@
 #include "app/pages/FrameKeyButton.h"
 #include "app/pages/FrameStatusSetButton.h"
 #include "app/pages/FrameSystemButton.h"
+#include "app/sim/FrameDownloadHMI.h"
+#include "app/sim/FrameSimulation.h"
 
 const std::vector<TZmPageRow>& BottomPageTable()
 {
@@ -126,6 +129,9 @@ const std::vector<std::pair<QString, TZmPageFactory>>& PageFactories()
       {QStringLiteral("TFrameKeyButton"), [] { return static_cast<TFrameBase*>(new TFrameKeyButton()); }},
       {QStringLiteral("TFrameStatusSetButton"), [] { return static_cast<TFrameBase*>(new TFrameStatusSetButton()); }},
       {QStringLiteral("TFrameSystemButton"), [] { return static_cast<TFrameBase*>(new TFrameSystemButton()); }},
+      {QStringLiteral("TFrameCompiler"), [] { return static_cast<TFrameBase*>(new TFrameCompiler()); }},
+      {QStringLiteral("TFrameSimulation"), [] { return static_cast<TFrameBase*>(new TFrameSimulation()); }},
+      {QStringLiteral("TFrameDownloadHMI"), [] { return static_cast<TFrameBase*>(new TFrameDownloadHMI()); }},
   };
   return list;
 }

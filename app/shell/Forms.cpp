@@ -10,6 +10,8 @@
 #include "app/shell/MainWindow.h"
 #include "app/editor/SceneEditor.h"
 #include "app/editor/ToolPalette.h"
+#include "app/sim/FormDownload.h"
+#include "app/sim/FormHMI.h"
 
 const std::vector<TZmFormFactory>& FormFactories()
 {
@@ -23,6 +25,8 @@ const std::vector<TZmFormFactory>& FormFactories()
         {"FormVar", [] { return std::unique_ptr<QWidget>(new TFormVar()); }},
         {"FormCalculate", [] { return std::unique_ptr<QWidget>(new TFormCalculate()); }},
         {"FrameStatus", [] { return std::unique_ptr<QWidget>(new TFrameStatus(nullptr)); }},
+        {"FormHMI", [] { return std::unique_ptr<QWidget>(new TFormHMI()); }},
+        {"FormDownload", [] { return std::unique_ptr<QWidget>(new TFormDownload()); }},
     };
     // Every property page, by its path name (the class name without the T).
     static std::vector<std::string> names;

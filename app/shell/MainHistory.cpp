@@ -168,9 +168,9 @@ void TFormMain::ApplyHistory(bool undo)
   tvProject->Build(*ProjectRoot);
   tvProject->RestoreState(state);
   Closing = false;
-  ShowNodePages();
+  // Marked out of date before the pages show: a compile page shown then
+  // compiles the project as it is now, once.
   ProjectChanged();
+  ShowNodePages();
   RefreshModified();
 }
-
-void TFormMain::SetNeedsCompile(bool needsCompile) { NeedsCompile = needsCompile; }

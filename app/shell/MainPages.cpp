@@ -16,6 +16,7 @@
 #include "app/dialogs/FormVar.h"
 #include "app/editor/SceneEditor.h"
 #include "app/editor/ToolPalette.h"
+#include "app/pages/FrameCompiler.h"
 #include "app/pages/PageTable.h"
 #include "app/shell/DynamicPanel.h"
 #include "app/shell/LanguageUi.h"
@@ -40,6 +41,8 @@ TFrameBase* TFormMain::Page(const QString& pageClass)
   TFrameBase* page = CreatePage(pageClass);
   if (page) {
     page->Site = this;
+    if (auto* compiler = dynamic_cast<TFrameCompiler*>(page))
+      compiler->OnGoTo = [this](const TZmMessage& message) { GoToMessage(message); };
     // Kept by the window from now on; its host gives it a place when it shows.
     page->setParent(this);
     page->hide();

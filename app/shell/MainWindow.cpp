@@ -45,6 +45,7 @@
 #include "app/editor/ToolPalette.h"
 #include "base/File.h"
 #include "base/Persistent.h"
+#include "compiler/CompilerMan.h"
 #include "devices/Model.h"
 #include "devices/Protocols.h"
 #include "graphics/PictureLibrary.h"
@@ -306,6 +307,7 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
     if (!dplLeft->isHidden() && !dplLeft->Sliding() && dplLeft->width() > 0) Settings.TreeWidth = dplLeft->width();
   });
   Recent.RebuildMenu(TZmRecentFile::kMax);
+  SetUpCompiler();
 
   BuildLanguageMenu(miLanguage, [this](int id) { SwitchLanguage(id); });
 
@@ -374,6 +376,15 @@ void TFormMain::WriteSettings()
   Settings.RecentProject = Recent.Text();
   Settings.DrawLine400 = EditOptions.DrawLine400;
   Settings.WindowGeometry = QString::fromLatin1(saveGeometry().toBase64());
+  const TZmHMISimulation& sim = CompilerMan->Simulation;
+  Settings.OffLine = sim.OffLine ? 1 : 0;
+  Settings.Com1 = QString::fromStdString(sim.Com1);
+  Settings.Com2 = QString::fromStdString(sim.Com2);
+  Settings.SimulationMute = sim.Mute ? 1 : 0;
+  const TZmDownloadHMI& download = CompilerMan->Download;
+  Settings.Port = QString::fromStdString(download.Port);
+  Settings.DropEcho = download.DropEcho ? 1 : 0;
+  Settings.RtsTransmitEnable = download.RtsTransmitEnable ? 1 : 0;
   TZmRegistry registry(TZmRegistry::Write);
   Settings.Exchange(registry);
   registry.Sync();
@@ -468,6 +479,7 @@ void TFormMain::CloseProject()
   SlidePanel(dplRight, 0);
   ClearProject(*ProjectRoot);
   ClearProjectTree();
+  CompilerMan->Clear();
   FileName.clear();
   ProjectOpen = false;
   Modified = false;

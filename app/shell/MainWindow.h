@@ -32,7 +32,9 @@ class TFormVar;
 class TFrameEditScene;
 class TZmDynamicPanel;
 class TFrameToolPalette;
+class TZmCompilerMan;
 class TZmHMI;
+class TZmMessage;
 class TZmModel;
 class TZmPersistent;
 class TZmProjectTreeView;
@@ -53,6 +55,9 @@ public:
   void SetModified(bool modified);
   // Modified follows the undo position and the changes outside it.
   void RefreshModified();
+  // True: the compile manager's image no longer matches the project; the
+  // simulation and download nodes go (the compile node is selected when
+  // one of them was, which compiles).
   void SetNeedsCompile(bool needsCompile);
   // Every change of the project comes through here, whoever made it (pages,
   // the scene editor, the tree, undo and redo): the compile manager marks
@@ -129,6 +134,18 @@ public:
   TFrameEditScene* SceneEditorFor(const TZmScene* scene) const;
   void UpdateEditActions();
   void UpdateActionTips();
+  // Compile, simulate, download (F8, F9, Ctrl+Alt+S): the compile node
+  // shown (which compiles); the simulation or download node, after a
+  // compile when it is missing, and its page's start.
+  void Compile();
+  bool Simulate();
+  bool DownloadImage();
+  // A compiler message's object: its scene in the editor with the object
+  // selected, or the alarm's page.
+  void GoToMessage(const TZmMessage& message);
+  // The compile manager: the image of the open project, and the settings
+  // of the simulation and the download.
+  std::unique_ptr<TZmCompilerMan> CompilerMan;
   bool SaveFile(const QString& path);
   bool Save();
   bool SaveAs();
@@ -214,6 +231,12 @@ private:
   void ProjectLoaded(const QString& fileName);
   void ShowOpenError(const QString& path);
   void RouteEdit(int command);
+  // The compile manager's ties to the tree and the settings.
+  void SetUpCompiler();
+  // Selects the compile node; shown again when it already is (compiles).
+  void ShowCompileNode();
+  // Runs the start of the simulation or download page for its node.
+  bool StartRunNode(QTreeWidgetItem* node);
 
   // Undo or redo: a scene step refreshes the editor, a project step rebuilds
   // every view from the project read anew.

@@ -5,12 +5,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
 
 #include "app/shell/LanguageUi.h"
+#include "compiler/CompilerMan.h"
 #include "devices/Devices.h"
 #include "model/Alarms.h"
 #include "model/Project.h"
@@ -22,7 +24,7 @@ QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast
 constexpr int kObjectRole = Qt::UserRole;
 constexpr int kKindRole = Qt::UserRole + 1;
 
-enum : int { kConfigurationNode = 221, kCompileNode = 222, kAlarmsNode = 223 };
+enum : int { kConfigurationNode = 221, kCompileNode = 222, kAlarmsNode = 223, kSimulationNode = 448, kDownloadNode = 515 };
 
 // Moves the element at `from` to the place `to` had before the removal.
 template <typename T>
@@ -48,6 +50,8 @@ TZmNodeKind NodeKindOf(TZmPersistent* object)
       {"TZmStation", TZmNodeKind::Station},   {"TZmSceneGroup", TZmNodeKind::SceneGroup},
       {"TZmScene", TZmNodeKind::Scene},       {"TZmAlarms", TZmNodeKind::Alarms},
       {"TZmAlarm", TZmNodeKind::Alarm},       {"TZmConfiguration", TZmNodeKind::Configuration},
+      {"TZmCompilerMan", TZmNodeKind::Compiler}, {"TZmHMISimulation", TZmNodeKind::Simulation},
+      {"TZmDownloadHMI", TZmNodeKind::Download},
   };
   auto it = kinds.find(std::string_view(object->ClassName()));
   return it == kinds.end() ? TZmNodeKind::None : it->second;
@@ -237,6 +241,39 @@ void TZmProjectTreeView::ClearNodes()
   clear();
   Root = nullptr;
   Compiler = nullptr;
+  if (CompilerObject)
+    CompilerObject->TreeNode = CompilerObject->Simulation.TreeNode = CompilerObject->Download.TreeNode = nullptr;
+}
+
+void TZmProjectTreeView::AddRunNodes()
+{
+  if (!Compiler || !CompilerObject) return;
+  TZmHMISimulation& sim = CompilerObject->Simulation;
+  TZmDownloadHMI& download = CompilerObject->Download;
+  if (!NodeOf(&sim))
+    sim.TreeNode = MakeNode(Compiler, 0, &sim, TZmNodeKind::Simulation, Text(kSimulationNode), sim.OffLine ? 8 : 7);
+  if (!NodeOf(&download))
+    download.TreeNode = MakeNode(Compiler, 1, &download, TZmNodeKind::Download, Text(kDownloadNode), 9);
+  Compiler->setExpanded(true);
+}
+
+void TZmProjectTreeView::RemoveRunNodes()
+{
+  if (!CompilerObject) return;
+  QTreeWidgetItem* sim = NodeOf(&CompilerObject->Simulation);
+  QTreeWidgetItem* download = NodeOf(&CompilerObject->Download);
+  if (!sim && !download) return;
+  QTreeWidgetItem* current = currentItem();
+  if (Compiler && current && (current == sim || current == download)) {
+    // Quietly: whoever removes the nodes shows the compile node's page
+    // when it wants it (which compiles); a page shown from in here would
+    // compile in the middle of the removal.
+    const QSignalBlocker quiet(this);
+    setCurrentItem(Compiler);
+  }
+  delete sim;
+  delete download;
+  CompilerObject->Simulation.TreeNode = CompilerObject->Download.TreeNode = nullptr;
 }
 
 QTreeWidgetItem* TZmProjectTreeView::MakeNode(QTreeWidgetItem* parent, int at, TZmPersistent* object, TZmNodeKind kind,
@@ -288,8 +325,15 @@ void TZmProjectTreeView::Build(TZmHMI& root)
   if (root.Configuration)
     root.Configuration->TreeNode = add(top, root.Configuration, TZmNodeKind::Configuration, Text(kConfigurationNode), 3);
   Compiler = new QTreeWidgetItem(this, {Text(kCompileNode)});
+  Compiler->setToolTip(0, Compiler->text(0));
+  Compiler->setData(0, kObjectRole,
+                    QVariant::fromValue(reinterpret_cast<quintptr>(static_cast<TZmPersistent*>(CompilerObject))));
   Compiler->setData(0, kKindRole, static_cast<int>(TZmNodeKind::Compiler));
   Compiler->setIcon(0, ProjectImage(6));
+  if (CompilerObject) {
+    CompilerObject->TreeNode = Compiler;
+    CompilerObject->Simulation.TreeNode = CompilerObject->Download.TreeNode = nullptr;
+  }
   // Small projects open fully; big ones one level deep.
   if (scenes < 16) top->setExpanded(true), expandAll();
   else top->setExpanded(true);

@@ -7,10 +7,13 @@
 #include <functional>
 
 class QTreeWidgetItem;
+class TZmCompilerMan;
 class TZmHMI;
 class TZmPersistent;
 
-enum class TZmNodeKind { None, Root, Device, Station, SceneGroup, Scene, Alarms, Alarm, Configuration, Compiler };
+enum class TZmNodeKind {
+  None, Root, Device, Station, SceneGroup, Scene, Alarms, Alarm, Configuration, Compiler, Simulation, Download
+};
 
 // Kind of a project object, by its exact class name.
 TZmNodeKind NodeKindOf(TZmPersistent* object);
@@ -36,6 +39,16 @@ public:
   static TZmNodeKind KindOf(const QTreeWidgetItem* item);
   QTreeWidgetItem* NodeOf(const TZmPersistent* object) const;
   QTreeWidgetItem* CompilerNode() const { return Compiler; }
+  // The object the compile node stands for (the main window's compile
+  // manager); the tree built next gives it the node.
+  TZmCompilerMan* CompilerObject = nullptr;
+  // The simulation and download nodes under the compile node (after a
+  // compile without errors); nodes already there are kept.
+  void AddRunNodes();
+  // Removes them. When one of them was selected, the compile node is
+  // selected instead, without the selection signals: the caller shows its
+  // page.
+  void RemoveRunNodes();
   // Makes the node of an object that was just added to the project (a
   // scene, scene group, alarm or station) at its place among its
   // siblings, with nodes for what it holds; the object learns its node.

@@ -49,6 +49,9 @@ void TZmAppSettings::Exchange(TZmRegistry& r)
   r.ExchangeString(QStringLiteral("\\VCOM"), QStringLiteral("COM2"), Com2);
   r.ExchangeBinary(QStringLiteral("\\VCOM"), QStringLiteral("OffLine"), OffLine);
   r.ExchangeString(QStringLiteral("\\VCOM"), QStringLiteral("PORT"), Port);
+  r.ExchangeBinary(QStringLiteral("\\VCOM"), QStringLiteral("Mute"), SimulationMute);
+  r.ExchangeBinary(QStringLiteral("\\VCOM"), QStringLiteral("DropEcho"), DropEcho);
+  r.ExchangeBinary(QStringLiteral("\\VCOM"), QStringLiteral("RtsEnable"), RtsTransmitEnable);
   r.ExchangeString(QStringLiteral("\\Window"), QStringLiteral("Geometry"), WindowGeometry);
   r.ExchangeBinary(QStringLiteral("\\Window"), QStringLiteral("TreeWidth"), TreeWidth);
 }

@@ -38,6 +38,11 @@ struct TZmAppSettings {
   QString Com1, Com2;
   int32_t OffLine = 0;
   QString Port;
+  // The simulated buzzer silenced; the two-wire (RS-485) options of the
+  // download: drop the echo of what was sent, drive RTS while sending.
+  int32_t SimulationMute = 0;
+  int32_t DropEcho = 0;
+  int32_t RtsTransmitEnable = 0;
   // The window as the user left it: its geometry (Qt's own form, in base64)
   // and the width of the project panel.
   QString WindowGeometry;

@@ -14,6 +14,7 @@
 #include "app/shell/Prompts.h"
 #include "app/shell/Screenshot.h"
 #include "app/shell/Settings.h"
+#include "app/sim/SimScreenshot.h"
 #include "base/Language.h"
 #include "model/Startup.h"
 
@@ -59,7 +60,15 @@ int RunEditor(int argc, char** argv, const char* version)
   QCommandLineOption pageOption(QStringLiteral("page"),
                                 QStringLiteral("With --screenshot: also write the property page alone as PNG"),
                                 QStringLiteral("OUT.png"));
-  parser.addOptions({dataOption, shotOption, canvasOption, sceneOption, overlayOption, selectOption, pageOption});
+  QCommandLineOption simulateOption(
+      QStringLiteral("simulate"),
+      QStringLiteral("With --screenshot: simulate the project as F9 does, let it run MS milliseconds and write the simulation window"),
+      QStringLiteral("MS"));
+  QCommandLineOption clickOption(QStringLiteral("click"),
+                                 QStringLiteral("With --simulate: click panel keys, e.g. 500:F2,1500:Back (ms after the start)"),
+                                 QStringLiteral("MS:KEY,..."));
+  parser.addOptions({dataOption, shotOption, canvasOption, sceneOption, overlayOption, selectOption, pageOption,
+                     simulateOption, clickOption});
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("project"), QStringLiteral("Project file (.ksv) to open"));
@@ -90,7 +99,18 @@ int RunEditor(int argc, char** argv, const char* version)
   {
     TFormMain window(parser.positionalArguments());
     std::unique_ptr<TZmScreenshotJob> shot;
-    if (parser.isSet(shotOption)) {
+    std::unique_ptr<TZmSimScreenshotJob> simShot;
+    if (parser.isSet(shotOption) && parser.isSet(simulateOption)) {
+      TZmSimScreenshotJob::Request r;
+      r.Window = parser.value(shotOption);
+      bool ok = false;
+      r.Ms = parser.value(simulateOption).toInt(&ok);
+      if (!ok || r.Ms < 0 || !TZmSimScreenshotJob::ParseClicks(parser.value(clickOption), r.Clicks)) {
+        QTextStream(stderr) << "kestrava: --simulate takes milliseconds, --click items MS:KEY\n";
+        return 2;
+      }
+      simShot = std::make_unique<TZmSimScreenshotJob>(&window, r);
+    } else if (parser.isSet(shotOption)) {
       TZmScreenshotJob::Request r;
       r.Window = parser.value(shotOption);
       r.Canvas = parser.value(canvasOption);
@@ -105,6 +125,7 @@ int RunEditor(int argc, char** argv, const char* version)
     window.show();
     result = app.exec();
     if (shot) result = shot->ExitCode();
+    if (simShot) result = simShot->ExitCode();
   }
   SetAppLanguage(nullptr);
   return result;

@@ -240,3 +240,51 @@ TEST_F(Executable, AScreenshotOfNothingSaysWhy)
 }
 
 }  // namespace
+
+TEST_F(Executable, F9RunsTheDemoInTheSimulationWindowAsTheCommandLineDoes)
+{
+  const QString win = Home.filePath("sim.png");
+  const ProgramRun editor = Start("kestrava", {"--screenshot", win, "--simulate", "1500", Demo}, Home.path());
+  ASSERT_EQ(editor.Code, 0) << editor.Err.toStdString();
+  static const QRegularExpression re(QStringLiteral(R"(simulation scene (\d+) time (\d+) zoom (\d+) caption (.*)\n)"));
+  const auto m = re.match(editor.Out);
+  ASSERT_TRUE(m.hasMatch()) << editor.Out.toStdString();
+  EXPECT_EQ(m.captured(1), "1");
+  EXPECT_EQ(m.captured(3), "200");
+  EXPECT_EQ(m.captured(4), "1 : Overview") << "the caption names the shown scene";
+  const int ms = m.captured(2).toInt();
+  EXPECT_GT(ms, 0) << "the panel's time ran";
+  // The window at zoom 200 shows each panel pixel as 2 x 2 at twice EditLoc.
+  const QString screen = Home.filePath("cli-screen.png");
+  const ProgramRun cli = Start("kestrava-cli", {"simulate", Demo, "--for", QString::number(ms), "--screen", screen}, Home.path());
+  ASSERT_EQ(cli.Code, 0) << cli.Err.toStdString();
+  const QImage window(win), panel(screen);
+  ASSERT_FALSE(window.isNull());
+  ASSERT_FALSE(panel.isNull());
+  const TZmModel* model = nullptr;
+  std::unique_ptr<TZmHMI> root(NewObject<TZmHMI>());
+  std::string error;
+  ASSERT_TRUE(LoadProject(*root, Demo.toStdString(), error)) << error;
+  TZmModels models;
+  ASSERT_TRUE(models.LoadModelFolder((DataRoot() + "/model").toStdString(), ""));
+  model = models.Find(root->ModelID);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(window.size(), QSize(model->Edit.Width, model->Edit.Height));
+  const QPoint at(model->EditRect.Left * 2, model->EditRect.Top * 2);
+  int wrong = 0;
+  for (int y = 0; y < panel.height(); ++y)
+    for (int x = 0; x < panel.width(); ++x)
+      for (int d = 0; d < 4; ++d)
+        if ((window.pixel(at + QPoint(2 * x + d % 2, 2 * y + d / 2)) & 0xFFFFFF) != (panel.pixel(x, y) & 0xFFFFFF)) ++wrong;
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Executable, AClickOnAPanelKeyChangesTheSimulatedScreen)
+{
+  const QString win = Home.filePath("sim-f2.png");
+  const ProgramRun editor =
+      Start("kestrava", {"--screenshot", win, "--simulate", "1200", "--click", "300:F2", Demo}, Home.path());
+  ASSERT_EQ(editor.Code, 0) << editor.Err.toStdString();
+  EXPECT_TRUE(editor.Out.contains("simulation scene 2 ")) << editor.Out.toStdString();
+  EXPECT_TRUE(editor.Out.contains("caption 2 : Pumps")) << editor.Out.toStdString();
+}

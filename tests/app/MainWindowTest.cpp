@@ -30,6 +30,7 @@
 #include "app/shell/Settings.h"
 #include "app/editor/ToolPalette.h"
 #include "app/shell/Startup.h"
+#include "compiler/CompilerMan.h"
 #include "base/Language.h"
 #include "devices/Model.h"
 #include "model/Project.h"
@@ -252,7 +253,8 @@ TEST_F(MainWindow, SettingsAreWrittenBackOnce)
     ASSERT_TRUE(w.OpenFile(Demo, false));
     EXPECT_EQ(w.EditOptions.DrawLine400, 1);
     w.EditOptions.DrawLine400 = 0;
-    w.Settings.Port = "/dev/ttyUSB3";
+    // The download page keeps its port in the compile manager's settings.
+    w.CompilerMan->Download.Port = "/dev/ttyUSB3";
   }
   EXPECT_EQ(StoredRecent(), Demo + "\r\n" + Other + "\r\n");
   TZmAppSettings s;

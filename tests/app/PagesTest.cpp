@@ -100,10 +100,12 @@ TEST_F(Pages, EveryNodeShowsItsPageInItsHostAndPagesAreMadeOnce)
   emit list->lvScenes->itemDoubleClicked(list->lvScenes->item(1));
   EXPECT_EQ(W->tvProject->currentItem(), NodeOf(Scene(2)));
   EXPECT_EQ(W->ClientPage->EditedScene(), Scene(2));
-  // No page for the compile node: the bottom host closes.
+  // The compile node shows the compile page, and the scene editor goes.
   W->tvProject->setCurrentItem(W->tvProject->CompilerNode());
-  EXPECT_TRUE(W->dplBottom->isHidden());
-  EXPECT_EQ(W->BottomPage, nullptr);
+  ASSERT_NE(W->BottomPage, nullptr);
+  EXPECT_EQ(W->BottomPage->objectName(), "FrameCompiler");
+  EXPECT_FALSE(W->dplBottom->isHidden());
+  EXPECT_TRUE(W->ClientPage->isHidden());
   // The scene editor's selection goes through the same host: the scene's page
   // for the scene, an object's page for one object, none for several.
   Show(Scene(1));

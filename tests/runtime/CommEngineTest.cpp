@@ -334,3 +334,20 @@ TEST_F(Engine, OffLineNothingIsOpenedOrSent)
   EXPECT_EQ(sim->Host.SerialOpen(0, 9600, 3, 0, 0), 0);
   EXPECT_EQ(Panel().Count.Sent, 0u);
 }
+
+// On-line with a PC port for the second panel port only: the first port,
+// which the host cannot open, stays idle instead of timing out into the
+// communication-error scene.
+TEST_F(Engine, APortTheHostCannotOpenStaysIdle)
+{
+  FastAlarmScan();
+  AddScene(245);
+  const auto image = TwoRegisters(kRtu);
+  StartOnLine(image, nullptr, 1);
+  sim->Run(3000);
+  EXPECT_FALSE(rt().Status & rtOffline);
+  EXPECT_FALSE(Panel(0).Active);
+  EXPECT_EQ(Panel(0).Count.Sent, 0u);
+  EXPECT_EQ(SceneNumber(rt()), 1);
+  EXPECT_FALSE(sim->Host.AlarmLamp);
+}

@@ -1,0 +1,149 @@
+#include "app/sim/FrameSimulation.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QToolButton>
+
+#include "app/pages/PageSupport.h"
+#include "app/shell/LanguageUi.h"
+#include "app/sim/Beeper.h"
+#include "app/sim/FormHMI.h"
+#include "app/sim/PortBox.h"
+#include "compiler/CompilerMan.h"
+#include "devices/Model.h"
+#include "model/Project.h"
+#include "model/Scenes.h"
+
+namespace {
+enum : int { kNoPort = 3701 };
+constexpr int kHeightOnePort = 80, kHeightTwoPorts = 112;
+}  // namespace
+
+TFrameSimulation::TFrameSimulation(QWidget* parent) : TFrameBase("FrameSimulation", kHeightTwoPorts, parent)
+{
+  QGridLayout* g = PageGrid(gbxCaption);
+  ckbOnLine = new QCheckBox(gbxCaption);
+  ckbOnLine->setObjectName(QStringLiteral("ckbOnLine"));
+  ckbMute = new QCheckBox(gbxCaption);
+  ckbMute->setObjectName(QStringLiteral("ckbMute"));
+  lblCom1 = PageLabel(gbxCaption, "lblCom1");
+  cbxCom1 = PageCombo(gbxCaption, "cbxCom1", true);
+  lblCom2 = PageLabel(gbxCaption, "lblCom2");
+  cbxCom2 = PageCombo(gbxCaption, "cbxCom2", true);
+  for (QComboBox* c : {cbxCom1, cbxCom2}) c->setMinimumContentsLength(24);
+  actSimulation = PageAction(this, "actSimulation");
+  actRefresh = PageAction(this, "actRefresh");
+  btnSimulation = ActionButton(gbxCaption, "btnSimulation", actSimulation);
+  btnRefresh = ActionButton(gbxCaption, "btnRefresh", actRefresh);
+  g->addWidget(ckbOnLine, 0, 0);
+  g->addWidget(ckbMute, 0, 1);
+  g->addWidget(btnRefresh, 0, 3);
+  g->addWidget(btnSimulation, 0, 4);
+  g->addWidget(lblCom1, 1, 0);
+  g->addWidget(cbxCom1, 1, 1, 1, 2);
+  g->addWidget(lblCom2, 2, 0);
+  g->addWidget(cbxCom2, 2, 1, 1, 2);
+  g->setColumnStretch(2, 1);
+
+  connect(ckbOnLine, &QCheckBox::clicked, this, &TFrameSimulation::OnLineClicked);
+  connect(ckbMute, &QCheckBox::clicked, this, [this](bool mute) {
+    if (Loading || !Settings()) return;
+    Settings()->Mute = mute;
+    if (FormHMI) FormHMI->Beeper->Muted = mute;
+  });
+  // What the box shows is the port: picked from the list or typed in.
+  connect(cbxCom1, &QComboBox::currentTextChanged, this, [this] {
+    if (!Loading && Settings()) Settings()->Com1 = PortBoxName(cbxCom1, Text(kNoPort)).toStdString();
+  });
+  connect(cbxCom2, &QComboBox::currentTextChanged, this, [this] {
+    if (!Loading && Settings()) Settings()->Com2 = PortBoxName(cbxCom2, Text(kNoPort)).toStdString();
+  });
+  connect(actRefresh, &QAction::triggered, this, [this] {
+    Load([&] {
+      RefreshPortBox(cbxCom1, Text(kNoPort));
+      RefreshPortBox(cbxCom2, Text(kNoPort));
+    });
+  });
+  connect(actSimulation, &QAction::triggered, this, &TFrameSimulation::StartSimulation);
+}
+
+TZmHMISimulation* TFrameSimulation::Settings() const { return dynamic_cast<TZmHMISimulation*>(Bound); }
+
+int TFrameSimulation::GetImageIndex()
+{
+  const TZmHMISimulation* s = Settings();
+  return s && !s->OffLine ? 7 : 8;
+}
+
+QList<QAction*> TFrameSimulation::NodeActions() { return {actSimulation}; }
+
+bool TFrameSimulation::Bind()
+{
+  TZmHMISimulation* s = Settings();
+  if (!s) return false;
+  FillPortBox(cbxCom1, Text(kNoPort), QString::fromStdString(s->Com1));
+  FillPortBox(cbxCom2, Text(kNoPort), QString::fromStdString(s->Com2));
+  ckbOnLine->setChecked(!s->OffLine);
+  ckbMute->setChecked(s->Mute);
+  cbxCom1->setEnabled(!s->OffLine);
+  cbxCom2->setEnabled(!s->OffLine);
+  const TZmModel* model = s->Manager ? s->Manager->Model() : nullptr;
+  ShowSecondPort(model && model->COMCnt > 1);
+  return true;
+}
+
+void TFrameSimulation::ShowSecondPort(bool show)
+{
+  lblCom2->setVisible(show);
+  cbxCom2->setVisible(show);
+  DesignHeight = show ? kHeightTwoPorts : kHeightOnePort;
+}
+
+void TFrameSimulation::OnLineClicked()
+{
+  TZmHMISimulation* s = Settings();
+  if (Loading || !s) return;
+  s->OffLine = !ckbOnLine->isChecked();
+  cbxCom1->setEnabled(!s->OffLine);
+  cbxCom2->setEnabled(!s->OffLine);
+  Update();  // the node's picture: 7 on-line, 8 off-line
+}
+
+bool TFrameSimulation::StartSimulation()
+{
+  TZmHMISimulation* s = Settings();
+  TZmCompilerMan* m = s ? s->Manager : nullptr;
+  if (!m) return false;
+  // A changed project never runs its old image: it is compiled first, and
+  // with errors it does not run at all (the compile page shows them).
+  if (m->Dirty) m->Compile();
+  if (!m->Runnable()) {
+    if (Site) Site->SelectNode(m);
+    return false;
+  }
+  if (!FormHMI) {
+    FormHMI = new TFormHMI(this);
+    TranslateComponent(FormHMI);
+    ApplyLanguageFont(FormHMI);
+  }
+  FormHMI->SceneNames.clear();
+  if (m->Project && m->Project->SceneGroups)
+    for (TZmSceneGroup* g : m->Project->SceneGroups->Groups)
+      for (TZmScene* scene : g->Scenes)
+        FormHMI->SceneNames.emplace(scene->ID, QString::fromStdString(scene->GetDisplayName()));
+  FormHMI->Beeper->Muted = s->Mute;
+  FormHMI->SetPorts(QString::fromStdString(s->Com1), QString::fromStdString(s->Com2));
+  // The two-wire adapter choices of the download page hold for the panel's ports too.
+  FormHMI->Session.SetTwoWire(m->Download.DropEcho, m->Download.RtsTransmitEnable);
+  FormHMI->SetupPanel(m->Model());
+  if (!FormHMI->LoadImage(m->Image(), s->OffLine)) return false;
+  FormHMI->show();
+  FormHMI->raise();
+  FormHMI->activateWindow();
+  FormHMI->SetZoom(200);
+  return FormHMI->Start(RunTimers);
+}
