@@ -60,7 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const std::vector<uint8_t> before = memory;
   bool changed = true;
   if (!StoreReply(map, reply, memory, &changed)) Check(memory == before && !changed);
-  else Check(changed == (memory != before));
+  // A change is never missed; overlapping destinations that write a byte
+  // and then its old value back may report one that cancelled out (it
+  // costs one repaint).
+  else Check(changed || memory == before);
 
   std::vector<uint8_t> frame(reply.begin(), reply.begin() + static_cast<ptrdiff_t>(std::min<size_t>(reply.size(), kRtMaxWriteFrame)));
   const size_t frameSize = frame.size();
