@@ -74,6 +74,20 @@ protected:
     return r;
   }
   uint32_t Exchanges() { return Panel().Count.Replies + Panel().Count.Rejected + Panel().Count.Timeouts; }
+  // The panel against a scripted controller of `protocol` whose first reply
+  // goes through `change` (none: unchanged).
+  void StartWithFirstReplyChanged(const std::vector<uint8_t>& image, uint32_t protocol,
+                                  const std::function<Bytes(const Bytes&)>& change)
+  {
+    controller = Controller(protocol);
+    auto first = std::make_shared<bool>(true);
+    StartOnLine(image, [this, change, first](std::span<const uint8_t> request) {
+      Bytes reply = controller->Answer(request);
+      if (*first && change) reply = change(reply);
+      *first = false;
+      return reply;
+    });
+  }
 };
 
 }  // namespace
@@ -124,15 +138,7 @@ TEST_F(Engine, RtuRepliesOnABadLine)
     SCOPED_TRACE(c.what);
     line = TZmSerialPair(9600);
     line.Inject(1, c.fault);
-    auto responder = Controller(kRtu);
-    TZmResponder& r = *responder;
-    bool first = true;
-    StartOnLine(image, [&](std::span<const uint8_t> request) {
-      Bytes reply = r.Answer(request);
-      if (first && c.change) reply = c.change(reply);
-      first = false;
-      return reply;
-    });
+    StartWithFirstReplyChanged(image, kRtu, c.change);
     ASSERT_TRUE(RunUntil(1000, [&] { return Exchanges() >= 1; }));
     EXPECT_EQ(Panel().Count.Replies, c.stored ? 1u : 0u);
     EXPECT_EQ(Panel().Count.Rejected, c.stored ? 0u : 1u);
@@ -187,15 +193,7 @@ TEST_F(Engine, AsciiRepliesOnABadLine)
     line = TZmSerialPair(9600);
     line.Inject(1, c.fault);
     line.SetLineFaults(1, c.lineFaults);
-    auto responder = Controller(kAscii);
-    TZmResponder& r = *responder;
-    bool first = true;
-    StartOnLine(image, [&](std::span<const uint8_t> request) {
-      Bytes reply = r.Answer(request);
-      if (first && c.change) reply = c.change(reply);
-      first = false;
-      return reply;
-    });
+    StartWithFirstReplyChanged(image, kAscii, c.change);
     ASSERT_TRUE(RunUntil(1000, [&] { return Exchanges() >= 1; }));
     EXPECT_EQ(Panel().Count.Replies, c.stored ? 1u : 0u);
     EXPECT_EQ(Value("0:HR11"), c.stored ? 0xFEDC : 0);
