@@ -48,6 +48,8 @@ bool TZmCompilerMan::Compile()
   Figures = {};
   if (Project) {
     Figures = CompileProject(*Project, Compiler);
+    ++Generation;
+    for (TZmMessage& m : Compiler.Messages->List) m.Compile = Generation;
     ImageBytes.assign(Compiler.Output().Bytes().begin(), Compiler.Output().Bytes().end());
     // A project without a known model compiles to nothing, silently: it
     // cannot be run either.
@@ -81,9 +83,10 @@ void TZmCompilerMan::Count(int32_t& errors, int32_t& warnings, int32_t& notes) c
   Compiler.Messages->Count(errors, warnings, notes);
 }
 
-bool TZmCompilerMan::Owns(const TZmPersistent* object) const
+bool TZmCompilerMan::Leads(const TZmMessage& message) const
 {
-  if (!Project || !object) return false;
+  const TZmPersistent* object = message.Object;
+  if (!Project || !object || Dirty || message.Compile != Generation) return false;
   if (Project->Alarms)
     for (const TZmAlarm* a : Project->Alarms->Alarms)
       if (a == object) return true;

@@ -16,6 +16,7 @@
 
 class TZmCompilerMan;
 class TZmHMI;
+class TZmMessage;
 class TZmModel;
 
 // Settings of the simulated panel: off-line, and the PC port standing in
@@ -73,9 +74,12 @@ public:
   TZmMessages& Messages() { return *Compiler.Messages; }
   void Count(int32_t& errors, int32_t& warnings, int32_t& notes) const;
 
-  // Whether a message's object still belongs to the project (messages
-  // outlive the objects they name when the project changes afterwards).
-  bool Owns(const TZmPersistent* object) const;
+  // Whether a message leads to its object: it comes from the last compile,
+  // the project has not changed since (an undo may have put new objects at
+  // the old objects' addresses), and the object is in the project.
+  bool Leads(const TZmMessage& message) const;
+  // The number of the last compile (its messages carry it).
+  uint32_t Generation = 0;
 
   TZmHMI* Project = nullptr;
   TZmHMISimulation Simulation;

@@ -17,6 +17,9 @@ public:
   int32_t Line = 0;
   TZmPersistent* Object = nullptr;
   std::string Text;
+  // The compile that made it (the editor's compile manager numbers them):
+  // a message outlives the objects it names once the project changes.
+  uint32_t Compile = 0;
 };
 
 class TZmMessages {

@@ -137,7 +137,7 @@ void TFrameCompiler::GoToSource(int row)
   TZmCompilerMan* m = Manager();
   // Plain messages lead nowhere; neither does an object that is gone since
   // the compile.
-  if (!msg || !msg->Object || !m || !m->Owns(msg->Object)) return;
+  if (!msg || !msg->Object || !m || !m->Leads(*msg)) return;
   if (OnGoTo) OnGoTo(*msg);
   else if (msg->Subject == TZmMessage::Alarm && Site) Site->SelectNode(msg->Object);
 }

@@ -109,7 +109,7 @@ bool TFormMain::DownloadImage()
 
 void TFormMain::GoToMessage(const TZmMessage& message)
 {
-  if (!CompilerMan->Owns(message.Object)) return;
+  if (!CompilerMan->Leads(message)) return;
   if (message.Subject == TZmMessage::Alarm) {
     SelectNode(message.Object);
     return;

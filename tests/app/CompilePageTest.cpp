@@ -185,7 +185,7 @@ TEST_F(CompilePage, AnAlarmMessageLeadsToTheAlarmAndAGoneObjectNowhere)
   const TZmMessage stale = *page->RowMessage(row);
   W->EditProject([&] { Root().Alarms->Item(1)->ScreenID = 1; });
   W->Undo();  // every object of the project is new now
-  EXPECT_FALSE(Man().Owns(stale.Object));
+  EXPECT_FALSE(Man().Leads(stale));
   W->tvProject->setCurrentItem(NodeOf(Root().Configuration));
   page->GoToSource(row);
   W->GoToMessage(stale);

@@ -117,15 +117,8 @@ public:
   // Writes `value` as the panel does; `made` tells whether the family had a frame for it.
   bool Write(TZmRegRule* rule, int32_t number, int32_t dataType, uint32_t value, bool& made)
   {
-    TZmWriteTarget t;
-    t.Station = &Station;
-    t.Rule = rule;
-    t.RegisterNumber = number;
-    t.ProtocolAddress = rule->ProtocolAddress(number);
-    t.Count = rule->ProtocolCount(dataType, 1);
-    t.DataType = dataType;
     TZmWriteFrame w;
-    made = BuildWriteFrame(Uid, t, w) && !w.Frame.empty();
+    made = BuildRuleWrite(Uid, Station, rule, number, dataType, w);
     if (!made) return true;
     EXPECT_EQ(w.Fault.Kind, TZmFrameFault::None);
     std::vector<uint8_t> frame;

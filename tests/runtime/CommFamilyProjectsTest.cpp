@@ -25,15 +25,8 @@ Register Pick(uint32_t uid, const TZmProtocol& protocol, const TZmController& co
     const int32_t dataType = rule->Kind == kindBit ? 0 : rule->Kind == kindWord ? 4 : -1;
     if (dataType < 0) continue;
     const int32_t number = rule->Min + ((rule->Max - rule->Min) / 3) / 16 * 16;
-    TZmWriteTarget t;
-    t.Station = &station;
-    t.Rule = rule;
-    t.RegisterNumber = number;
-    t.ProtocolAddress = rule->ProtocolAddress(number);
-    t.Count = rule->ProtocolCount(dataType, 1);
-    t.DataType = dataType;
     TZmWriteFrame w;
-    if (!BuildWriteFrame(uid, t, w) || w.Frame.empty()) continue;
+    if (!BuildRuleWrite(uid, station, rule, number, dataType, w)) continue;
     std::vector<TZmRegItem> regs;
     const int32_t block = rule->BlockSize > 1 ? rule->BlockSize : 1, first = number - number % block;
     for (int32_t k = 0; k < block; ++k) regs.push_back({rule, rule->ProtocolAddress(first + k), 0x20000000, first + k});

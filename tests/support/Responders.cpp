@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "devices/RegRule.h"
+
 uint16_t TZmResponder::Word(int space, int64_t address) const
 {
   auto it = Words.find({space, address});
@@ -81,4 +83,17 @@ std::unique_ptr<TZmResponder> MakeResponder(uint32_t uid, uint32_t station)
     case 1088095053: return MakeBinary(uid, station);
     default: return nullptr;
   }
+}
+
+bool BuildRuleWrite(uint32_t uid, const TZmStation& station, const TZmRegRule* rule, int32_t number, int32_t dataType,
+                    TZmWriteFrame& frame)
+{
+  TZmWriteTarget t;
+  t.Station = &station;
+  t.Rule = rule;
+  t.RegisterNumber = number;
+  t.ProtocolAddress = rule->ProtocolAddress(number);
+  t.Count = rule->ProtocolCount(dataType, 1);
+  t.DataType = dataType;
+  return BuildWriteFrame(uid, t, frame) && !frame.Frame.empty();
 }

@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "devices/FrameBuilders.h"
+
 class TZmResponder {
 public:
   virtual ~TZmResponder() = default;
@@ -50,6 +52,11 @@ private:
 
 // The responder of a protocol family by protocol UID; none for an unknown UID.
 std::unique_ptr<TZmResponder> MakeResponder(uint32_t protocolUID, uint32_t station);
+
+// The write frame of register `number` of a station's rule, as the compiler
+// asks the family's builder for it; false when the family makes none.
+bool BuildRuleWrite(uint32_t protocolUID, const TZmStation& station, const TZmRegRule* rule, int32_t number,
+                    int32_t dataType, TZmWriteFrame& frame);
 
 // Helpers shared by the responders.
 namespace responders {
