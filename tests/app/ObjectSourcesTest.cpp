@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "AppSupport.h"
+#include "PagesFixture.h"
 #include "app/editor/SceneEditor.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/ProjectTree.h"
@@ -22,26 +23,8 @@
 
 namespace {
 
-class ObjectSources : public AppTest {
+class ObjectSources : public DemoWindow {
 protected:
-  void SetUp() override
-  {
-    AppTest::SetUp();
-    Language = std::make_unique<TZmLanguageResources>(DataRoot().toStdString());
-    ASSERT_EQ(Language->SelectLanguage(1033), 0);
-    SetAppLanguage(Language.get());
-    ASSERT_TRUE(Dir.isValid());
-    Demo = Dir.filePath("demo.ksv");
-    ASSERT_TRUE(QFile::copy(DataRoot() + "/demo/demo.ksv", Demo));
-    W = std::make_unique<TFormMain>();
-    W->resize(1100, 800);
-    W->show();
-  }
-  void TearDown() override
-  {
-    W.reset();
-    AppTest::TearDown();
-  }
   TZmScene* Scene(int32_t id) { return W->Root().SceneGroups->FindScene(id); }
   TFrameEditScene* Show(TZmScene* s)
   {
@@ -77,10 +60,6 @@ protected:
       for (TZmScene* s : g->Scenes) n += s->ComponentGroup->Count();
     return n;
   }
-  std::unique_ptr<TZmLanguageResources> Language;
-  std::unique_ptr<TFormMain> W;
-  QTemporaryDir Dir;
-  QString Demo;
 };
 
 TEST_F(ObjectSources, EverySourceGivesKnownDrawnObjects)

@@ -19,7 +19,9 @@
 #include "model/Project.h"
 #include "model/Scenes.h"
 
-class Pages : public AppTest {
+// The main window in English, shown, with a copy of the demo in a scratch
+// folder (not opened yet).
+class DemoWindow : public AppTest {
 protected:
   void SetUp() override
   {
@@ -33,13 +35,25 @@ protected:
     W = std::make_unique<TFormMain>();
     W->resize(1100, 800);
     W->show();
-    ASSERT_TRUE(W->OpenFile(Demo, false));
-    QApplication::processEvents();
   }
   void TearDown() override
   {
     W.reset();
     AppTest::TearDown();
+  }
+  std::unique_ptr<TZmLanguageResources> Language;
+  std::unique_ptr<TFormMain> W;
+  QTemporaryDir Dir;
+  QString Demo;
+};
+
+class Pages : public DemoWindow {
+protected:
+  void SetUp() override
+  {
+    DemoWindow::SetUp();
+    ASSERT_TRUE(W->OpenFile(Demo, false));
+    QApplication::processEvents();
   }
   TZmHMI& Root() { return W->Root(); }
   TZmScene* Scene(int32_t id) { return Root().SceneGroups->FindScene(id); }
@@ -95,9 +109,5 @@ protected:
     Seen = Script->Asked.size();
     return m;
   }
-  std::unique_ptr<TZmLanguageResources> Language;
-  std::unique_ptr<TFormMain> W;
-  QTemporaryDir Dir;
-  QString Demo;
   qsizetype Seen = 0;
 };
