@@ -34,6 +34,14 @@ std::vector<Run> Singles(const std::vector<TZmRegItem>& regs);
 
 inline uint32_t Dest(uint32_t tag, uint32_t ref) { return (tag << 24) | (ref & 0xFFFFFF); }
 inline uint32_t CountWord(int64_t n) { return 0xF0000000u + static_cast<uint32_t>(n & 0xFFFFFF); }
+// Word 0 of a read map: where the reply's data begin and, in the high 16
+// bits, the reply's exact length where the family's replies have one, so
+// that the panel ends the reply the moment it is complete (however the line
+// delivers it) and refuses one cut short, padded or of another request.
+inline uint32_t DataStart(uint32_t start, int64_t replyLength)
+{
+  return start | (replyLength > 0 && replyLength <= 0xFFFF ? static_cast<uint32_t>(replyLength) << 16 : 0);
+}
 inline uint32_t SumWord(int32_t kind) { return 0xF1000000u + static_cast<uint32_t>(kind); }
 inline uint32_t Place(uint32_t tag, int64_t position) { return (tag << 24) | static_cast<uint32_t>(position & 0xFFFFFF); }
 

@@ -111,7 +111,8 @@ void Header163Read(ReadOut& out, const std::vector<TZmRegItem>& regs)
     }
     std::vector<uint8_t> f = {163, 7, 0, 255, 2, B(d), B(d, 8), B(d, 16), B(length)};
     Sum163(f);
-    out.Emit(std::move(f), {4, CountWord(a->Bits ? run.L / 8 : run.L), Dest(a->Bits ? 0x22 : 0x43, run.R)});
+    // 163, byte count, 0, 255, the data, the sum.
+    out.Emit(std::move(f), {DataStart(4, 5 + length), CountWord(a->Bits ? run.L / 8 : run.L), Dest(a->Bits ? 0x22 : 0x43, run.R)});
   }
 }
 
@@ -157,7 +158,8 @@ void Header9023Read(ReadOut& out, const std::vector<TZmRegItem>& regs)
     std::vector<uint8_t> f = {90, 23, 0, 255, 122, B(st), B(st, 8), 17, 0, 0, 0, 0, 0, 0, 0, 0, 1, 6, 0,
                               static_cast<uint8_t>(codes[run.Index]), B(run.A), B(run.A, 8), B(run.A, 16), B(run.L), B(run.L, 8)};
     f.push_back(static_cast<uint8_t>(Checksum(checkNegSum8, std::span<const uint8_t>(f).subspan(1))));
-    out.Emit(std::move(f), {25, CountWord(run.L), Dest(0x43, run.R)});
+    // The 25 header bytes again, the words, the sum.
+    out.Emit(std::move(f), {DataStart(25, 26 + 2 * run.L), CountWord(run.L), Dest(0x43, run.R)});
   }
 }
 
@@ -206,7 +208,8 @@ void Header7533Read(ReadOut& out, const std::vector<TZmRegItem>& regs)
     out.Emit({75, 33, 5}, {});  // opens the exchange
     std::vector<uint8_t> f = {B(out.StationNum()), 0x40, 0x01, B(d, 8), B(d), B(c)};
     Close7533(f);
-    out.Emit(std::move(f), {7, CountWord(c), Dest(0x43, run.R)});
+    // Six bytes of the request again, a byte count, the words, 23, the check byte.
+    out.Emit(std::move(f), {DataStart(7, 9 + 2 * c), CountWord(c), Dest(0x43, run.R)});
   }
 }
 
@@ -267,7 +270,8 @@ void AreaCodeRead(ReadOut& out, const std::vector<TZmRegItem>& regs)
     }
     std::vector<uint8_t> f = {204, 0, 17, static_cast<uint8_t>(a->Code), B(w), B(w, 8), 1, 0, 51};
     SumAll(f);
-    out.Emit(std::move(f), {3, Dest(0x43, run.R)});
+    // 204, 0, 17, the word, 51, the sum.
+    out.Emit(std::move(f), {DataStart(3, 7), Dest(0x43, run.R)});
   }
 }
 

@@ -27,14 +27,6 @@ int64_t ReplyDataBytes(uint32_t tag, int64_t items)
   }
 }
 
-// Word 0 of a read map: where the reply's data begin and, in the high 16
-// bits, the reply's exact length, so that the panel ends the reply the
-// moment it is complete and refuses exception replies and cut or padded ones.
-uint32_t DataStart(uint32_t start, int64_t replyLength)
-{
-  return start | (replyLength > 0 && replyLength <= 0xFFFF ? static_cast<uint32_t>(replyLength) << 16 : 0);
-}
-
 // The request ":" station function address quantity LRC CR LF; data of the
 // reply from position 7 (":", station, function, byte count), then the LRC
 // and CR LF.

@@ -16,19 +16,20 @@ void TextCommandRead(ReadOut& out, const std::vector<TZmRegItem>& regs)
     out.Emit({'C', 'R', '\r', '\n'}, {});
     Text t;
     uint32_t tag;
+    int64_t reply;  // a bit's "0" or "1", or five digits, then CR LF
     switch (run.Index) {
       case 0:
       case 1:
-      case 2: t.Put("RD %d\r\n", {run.A}); tag = 0x10; break;
-      case 3: t.Put("RD DM%d\r\n", {run.A}); tag = 0x44; break;
-      case 4: t.Put("RD TM%d\r\n", {run.A}); tag = 0x44; break;
+      case 2: t.Put("RD %d\r\n", {run.A}); tag = 0x10; reply = 3; break;
+      case 3: t.Put("RD DM%d\r\n", {run.A}); tag = 0x44; reply = 7; break;
+      case 4: t.Put("RD TM%d\r\n", {run.A}); tag = 0x44; reply = 7; break;
       default: continue;
     }
     if (!t.Ok()) {
       out.Refuse(run, t.Fault);
       continue;
     }
-    out.Emit(t.Bytes(), {0, Dest(tag, run.R)});
+    out.Emit(t.Bytes(), {DataStart(0, reply), Dest(tag, run.R)});
   }
 }
 
@@ -71,7 +72,9 @@ void StxDecimalRead(ReadOut& out, const std::vector<TZmRegItem>& regs)
       out.Refuse(run, t.Fault);
       continue;
     }
-    out.Emit(t.Bytes(), {7, Dest(0x44, run.R)});
+    // The request's first seven characters again, five digits, ETX: with no
+    // checksum, the exact length is what tells a whole reply.
+    out.Emit(t.Bytes(), {DataStart(7, 13), Dest(0x44, run.R)});
   }
 }
 

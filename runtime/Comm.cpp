@@ -5,9 +5,15 @@
 // A master port serves one transaction at a time, in polling-list order:
 // queued writes first, then the scene's requests. It takes bytes only while
 // it awaits a reply, so that stray bytes between exchanges never pass for
-// the reply of the next request. A time-delimited request waits until the
-// line has been quiet for the protocol's inter-frame gap (3.5 characters,
-// 1.75 ms above 19200 baud).
+// the reply of the next request: what arrived before a request is sent is
+// thrown away, every request waits until the line has been quiet for the
+// inter-frame gap (3.5 characters, 1.75 ms above 19200 baud), and after a
+// request that went unanswered the line is left alone for one answer time,
+// so that its late answer cannot pass for the next reply either.
+//
+// What a master sends is always the frame record of an item of the shown
+// scene's polling list or a frame of its write queue, loaded afresh; a
+// resend repeats the request in flight only while its list is still shown.
 #include <algorithm>
 
 #include "base/Stream.h"
@@ -61,12 +67,13 @@ void ApplyFormat(RtRuntime& rt, RtPort& p, uint32_t array)
   }
 }
 
-// Silence limit and inter-frame gap, both in whole milliseconds.
+// Silence limit and inter-frame gap, both in whole milliseconds. Character
+// framing has no gap of its own, but a master waits for it all the same: a
+// reply sent twice then passes before the next request goes out.
 void ApplyTiming(RtPort& p, uint32_t baud)
 {
-  const bool timed = p.Framing != rtFrameCharacters;
   p.SilenceLimit = p.Framing == rtFrameTimed && p.Type == 15 ? static_cast<int32_t>(10ull * p.CharTime / 65536) : 0;
-  if (!timed || p.Slave) {
+  if (p.Slave) {
     p.GapMs = 0;
     return;
   }
@@ -116,6 +123,7 @@ void LoadPort(RtRuntime& rt, int32_t index, uint32_t record)
   uint32_t n = 0;
   ReadWords(rt, GetU32(r + 44), kRtCheckWords, p.Check, n);
   p.CheckCount = static_cast<int32_t>(n);
+  p.Trailer = ReplyTrailer(p.Framing, p.EndChar, p.Suffix, std::span<const uint32_t>(p.Check.data(), n));
   ApplyTiming(p, baud);
   // Off-line nothing is opened. A serial port the host cannot give (a
   // simulated panel with no PC port for it) stays idle rather than timing
@@ -164,6 +172,8 @@ bool NextRequest(RtRuntime& rt, RtPort& p)
   p.Writing = false;
   p.MapCount = 0;
   p.Expected = 0;
+  p.SendLength = 0;
+  p.RequestList = 0;
   if (p.QueueUsed) {
     auto pop = [&] {
       const uint8_t b = p.Queue[p.QueueHead];
@@ -177,21 +187,36 @@ bool NextRequest(RtRuntime& rt, RtPort& p)
     p.Writing = true;
     return length > 0;
   }
+  // The list of the shown scene for this very port, or nothing.
   const uint32_t link = p.PollingList;
-  if (!link) return false;
+  if (ImageRoom(rt, link) < 8 || ReadU32(rt, link) != static_cast<uint32_t>(p.Index)) return false;
   const uint32_t n = ReadCount(rt, link + 4, 4, kPollItemLimit);
   for (uint32_t tries = 0; tries < n; ++tries) {
     if (p.PollPosition >= n) p.PollPosition = 0;
     const uint32_t item = ReadU32(rt, link + 8 + 4 * p.PollPosition);
     ++p.PollPosition;
-    if (LoadItem(rt, p, item)) return true;
+    if (LoadItem(rt, p, item)) {
+      p.RequestList = link;
+      return true;
+    }
   }
+  p.SendLength = 0;
   return false;
+}
+
+// Whatever the line delivered before a request is no answer to it.
+void Drain(RtRuntime& rt, RtPort& p)
+{
+  uint8_t junk[kRtReadPerTick];
+  for (int i = 0; i < 64 && rt.Platform->SerialRead(p.Index, junk) > 0; ++i) {
+  }
 }
 
 void Transmit(RtRuntime& rt, RtPort& p)
 {
   p.SendPending = false;
+  if (p.SendLength <= 0) return;
+  Drain(rt, p);
   rt.Platform->SerialWrite(p.Index, std::span<const uint8_t>(p.Send.data(), static_cast<size_t>(p.SendLength)));
   ++p.Count.Sent;
   p.ReceiveLength = 0;
@@ -199,20 +224,28 @@ void Transmit(RtRuntime& rt, RtPort& p)
   p.Complete = false;
   p.Silence = 0;
   p.Awaiting = true;
-  if (p.Framing == rtFrameTimedNoAnswer) return;  // no answer is awaited: nothing times out
   const int64_t chars = int64_t(p.CharTime) * p.SendLength / 65536 + p.AnswerTime + 1;
+  if (p.Framing == rtFrameTimedNoAnswer) {
+    // No answer is awaited, so nothing is resent; but a frame that does
+    // come is still taken for the answer time, after which the port moves on.
+    p.CharCountdown = 0;
+    p.AnswerCountdown = Ms(chars);
+    return;
+  }
   p.CharCountdown = Ms(chars);
   p.AnswerCountdown = Ms(p.Expected ? int64_t(p.Expected) * p.CharTime / 65536 + chars : (p.CharTime >> 8) + chars);
 }
 
 void TryTransmit(RtRuntime& rt, RtPort& p)
 {
-  if (p.SendPending && !p.Awaiting && p.Quiet >= p.GapMs) Transmit(rt, p);
+  if (p.SendPending && !p.Awaiting && p.Quiet >= p.GapMs && p.Hush == 0) Transmit(rt, p);
 }
 
 void Next(RtRuntime& rt, RtPort& p)
 {
   p.DelayCountdown = 0;
+  if (p.Unanswered) p.Hush = std::max(p.AnswerTime, 1);
+  p.Unanswered = false;
   p.SendPending = NextRequest(rt, p);
   TryTransmit(rt, p);
 }
@@ -230,6 +263,11 @@ void Expire(RtPort& p)
 {
   p.AnswerCountdown = p.CharCountdown = 0;
   p.Awaiting = false;
+  if (p.Framing == rtFrameTimedNoAnswer) {
+    p.Failure = true;  // nothing was awaited: the port just moves on
+    return;
+  }
+  p.Unanswered = true;
   if (p.Retries < p.RetryLimit) {
     ++p.Retries;
     p.Resend = true;
@@ -359,7 +397,7 @@ void HandleFrame(RtRuntime& rt, RtPort& p)
     p.LinkError = false;
     bool changed = false;
     if (!p.Writing && !StoreReply(std::span<const uint32_t>(p.Map.data(), static_cast<size_t>(p.MapCount)), reply,
-                                  rt.Registers, &changed)) {
+                                  rt.Registers, &changed, static_cast<size_t>(p.Trailer))) {
       ++p.Count.Rejected;
       p.LinkError = p.Failure = true;
     } else {
@@ -442,6 +480,7 @@ int32_t Tick1ms(RtRuntime& rt)
     if (!p.Active) continue;
     if (p.AnswerCountdown > 0 && --p.AnswerCountdown == 0) Expire(p);
     if (p.CharCountdown > 0 && --p.CharCountdown == 0) Expire(p);
+    if (p.Hush > 0) --p.Hush;
     if (p.DelayCountdown > 0 && --p.DelayCountdown == 0) p.Failure = true;
     if (p.Quiet < INT32_MAX) ++p.Quiet;
     ReceiveBytes(rt, p);
@@ -463,7 +502,12 @@ void PortService(RtRuntime& rt)
     }
     if (p.Resend) {
       p.Resend = false;
-      if (!p.Slave) {
+      if (p.Slave) continue;
+      // A request of a scene no longer shown is not repeated: the port
+      // goes on with the shown scene's list.
+      if (!p.Writing && p.RequestList != p.PollingList) {
+        Next(rt, p);
+      } else {
         p.SendPending = p.SendLength > 0;
         TryTransmit(rt, p);
       }

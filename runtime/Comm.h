@@ -65,7 +65,10 @@ struct RtPort {
   uint32_t CharTime = 5689;  // 1/65536 ms per character
   int32_t AnswerTime = 1000, RetryLimit = 0, RequestDelay = 0;  // ms, count, ms
   int32_t SilenceLimit = 0;  // ms without bytes that end a time-delimited frame
-  int32_t GapMs = 0;         // line silence a time-delimited request waits for
+  int32_t GapMs = 0;         // line silence a request waits for
+  // Bytes at the end of a reply that hold no data (end character, suffix,
+  // checksum): a map whose data would run into them refuses the reply.
+  int32_t Trailer = 0;
 
   // ---- Frames.
   std::array<uint8_t, kRtSendBytes> Send{};
@@ -81,18 +84,23 @@ struct RtPort {
   int32_t AnswerCountdown = 0, CharCountdown = 0, DelayCountdown = 0;
   int32_t Silence = 0;  // ms without new bytes while a frame is open
   int32_t Quiet = 0;    // ms since the last byte arrived
+  int32_t Hush = 0;     // ms the line is left alone before the next request
   int32_t Retries = 0;
 
   // ---- Flags.
   bool Awaiting = false;     // a request is out and its reply not yet in
   bool SendPending = false;  // Send holds a frame waiting for the line's gap
   bool Complete = false, Failure = false, Resend = false, LinkError = false, Writing = false;
+  // The request in flight went unanswered at least once: an answer to it may
+  // still come, and must not be taken for the reply to the next request.
+  bool Unanswered = false;
 
   // ---- Write queue and polling position.
   std::array<uint8_t, kRtQueueBytes> Queue{};
   uint32_t QueueHead = 0, QueueUsed = 0;
   uint32_t PollingList = 0;  // the scene's port-link record for this port, 0: none
   uint32_t PollPosition = 0;
+  uint32_t RequestList = 0;  // the polling list the request in flight came from, 0: a write
 
   RtPortCounters Count;
 };
@@ -146,11 +154,16 @@ bool CompleteWriteFrame(std::span<uint8_t> frame, std::span<const uint32_t> map,
 bool CheckReply(std::span<const uint32_t> program, uint8_t ack, uint8_t nak, std::span<const uint8_t> request,
                 std::span<const uint8_t> reply);
 // Stores a reply's data into the register memory through a read map. False
-// (memory unchanged) for a reply the map rejects: shorter than its data,
-// of another length than required, an unknown tag, or a destination outside
+// (memory unchanged) for a reply the map rejects: its data running into the
+// last `trailer` bytes (the frame's end and checksum) or past its end, of
+// another length than required, an unknown tag, or a destination outside
 // the memory. `changed` tells whether any byte of the memory changed.
 bool StoreReply(std::span<const uint32_t> map, std::span<const uint8_t> reply, std::span<uint8_t> registers,
-                bool* changed = nullptr);
+                bool* changed = nullptr, size_t trailer = 0);
+// Bytes at the end of a reply that hold no data, from the framing (the end
+// character and the bytes after it) and the check program (where it finds
+// checksums and fixed end bytes).
+int32_t ReplyTrailer(int32_t framing, uint8_t endChar, int32_t suffix, std::span<const uint32_t> program);
 
 // ---- Slave side (CommSlave.cpp).
 // Length of the complete request a panel-link frame starting with these

@@ -27,6 +27,38 @@ bool EqualAt(std::span<const uint8_t> reply, int64_t at, std::span<const uint8_t
          std::equal(bytes.begin(), bytes.end(), reply.begin() + static_cast<ptrdiff_t>(at));
 }
 
+uint32_t HexAt(std::span<const uint8_t> s, size_t at, size_t digits)
+{
+  uint32_t v = 0;
+  for (size_t k = 0; k < digits; ++k) v = (v << 4) | HexDigitValue(s[at + k]);
+  return v;
+}
+
+// The shape of a Modbus reply, binary (RTU) or as hex characters (ASCII):
+// a read (functions 1 to 4) carries a byte count that must be the number of
+// data bytes that follow it, and a write (5, 6, 15, 16) repeats the address
+// and the value or count it was sent. A reply whose CRC is right but whose
+// count is wrong would otherwise put bytes of the wrong registers on screen.
+bool ModbusShape(bool hex, std::span<const uint8_t> request, std::span<const uint8_t> reply)
+{
+  // Binary: station, function, byte count ... CRC (5 bytes around the
+  // data). Hex: ":", station, function, byte count ... LRC, CR, LF (11).
+  const size_t unit = hex ? 2 : 1, function = hex ? 3 : 1, count = hex ? 5 : 2, overhead = hex ? 11 : 5;
+  if (reply.size() < function + unit) return false;
+  const uint32_t f = hex ? HexAt(reply, function, 2) : reply[function];
+  if (f >= 1 && f <= 4) {
+    if (reply.size() < overhead || (reply.size() - overhead) % unit) return false;
+    const uint32_t bytes = hex ? HexAt(reply, count, 2) : reply[count];
+    return bytes == (reply.size() - overhead) / unit;
+  }
+  if (f == 5 || f == 6 || f == 15 || f == 16) {
+    const size_t n = 4 * unit;  // address and value (or count)
+    return Inside(request.size(), count, n) && Inside(reply.size(), count, n) &&
+           std::equal(request.begin() + count, request.begin() + count + n, reply.begin() + count);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CheckReply(std::span<const uint32_t> program, uint8_t ack, uint8_t nak, std::span<const uint8_t> request,
@@ -107,10 +139,33 @@ bool CheckReply(std::span<const uint32_t> program, uint8_t ack, uint8_t nak, std
         if (!first && !second) return false;
         break;
       }
+      case 0xF3:
+        if (!ModbusShape((word & 0xFF) == 1, request, reply)) return false;
+        break;
       default: break;  // other words are not checks
     }
   }
   return true;
+}
+
+int32_t ReplyTrailer(int32_t framing, uint8_t endChar, int32_t suffix, std::span<const uint32_t> program)
+{
+  int64_t trailer = std::max(suffix, 0) + (framing == rtFrameCharacters && endChar ? 1 : 0);
+  for (size_t i = 0; i < program.size();) {
+    const uint32_t word = program[i++], top = word >> 24, n = word & 0xFFFFFF;
+    switch (top) {
+      case 0xFE: case 0xFA: case 0xFD: case 0xFB: {
+        if (i >= program.size()) return static_cast<int32_t>(std::min<int64_t>(trailer, kRtReceiveBytes));
+        if (top == 0xFB) trailer = std::max<int64_t>(trailer, program[i]);  // fixed bytes counted from the end
+        i += 1 + (size_t(n) + 3) / 4;
+        break;
+      }
+      case 0xFC: case 0xF1: i += 2; break;
+      case 0x20: case 0x21: case 0x41: case 0x42: trailer = std::max<int64_t>(trailer, n); break;  // a checksum
+      default: break;
+    }
+  }
+  return static_cast<int32_t>(std::min<int64_t>(trailer, kRtReceiveBytes));
 }
 
 namespace {
@@ -132,12 +187,7 @@ int64_t Decimal(std::span<const uint8_t> s, size_t at, size_t max, size_t& used)
   return negative ? -v : v;
 }
 
-uint32_t Hex(std::span<const uint8_t> s, size_t at, size_t digits)
-{
-  uint32_t v = 0;
-  for (size_t k = 0; k < digits; ++k) v = (v << 4) | HexDigitValue(s[at + k]);
-  return v;
-}
+uint32_t Hex(std::span<const uint8_t> s, size_t at, size_t digits) { return HexAt(s, at, digits); }
 
 // Unit of a destination tag in bits; 0 for a tag the engine does not know.
 uint32_t UnitBits(uint32_t tag)
@@ -278,13 +328,18 @@ bool Walk(std::span<const uint32_t> map, std::span<const uint8_t> reply, size_t 
 
 }  // namespace
 
-bool StoreReply(std::span<const uint32_t> map, std::span<const uint8_t> reply, std::span<uint8_t> registers, bool* changed)
+bool StoreReply(std::span<const uint32_t> map, std::span<const uint8_t> whole, std::span<uint8_t> registers, bool* changed,
+                size_t trailer)
 {
   if (changed) *changed = false;
   if (map.size() < 2) return true;  // nothing to store (a write, a preamble)
   const size_t start = map[0] & 0xFFFF, required = map[0] >> 16;
+  if (required && whole.size() != required) return false;
+  // The data never reach into the frame's end: a reply cut short would
+  // otherwise have its end and checksum characters decoded as values.
+  if (trailer >= whole.size()) return false;
+  const std::span<const uint8_t> reply = whole.first(whole.size() - trailer);
   if (reply.size() <= start) return false;
-  if (required && reply.size() != required) return false;
   // Checked whole before anything is stored, so that a reply refused half
   // way leaves the memory as it was.
   bool any = false;

@@ -1,8 +1,11 @@
 // The panel-link slave: the command set a PC uses to read and write the
 // panel's words and, in link mode, to download an image. A request is
-// answered only when it is exactly as long as its function says, its CRC
+// carried out only when it is exactly as long as its function says, its CRC
 // holds and everything it asks for lies where the panel allows it; anything
-// else gets no answer and changes nothing.
+// else changes nothing. A register request (3, 6, 16) the panel refuses is
+// answered with a Modbus exception, so that a PC tool can tell a refusal
+// from a broken cable; a damaged frame, or one for another station, gets
+// no answer at all.
 #include <algorithm>
 
 #include "base/Crc16.h"
@@ -17,6 +20,18 @@ constexpr uint32_t kMaxReadWords = 125;  // the byte count of an answer is one b
 constexpr uint32_t kMaxWriteWords = 123;
 
 uint32_t Be16(std::span<const uint8_t> r, size_t at) { return (uint32_t(r[at]) << 8) | r[at + 1]; }
+
+// Modbus exception codes.
+constexpr uint8_t kIllegalAddress = 2, kIllegalValue = 3;
+
+bool RegisterFunction(uint8_t f) { return f == 3 || f == 6 || f == 16; }
+
+// A word written by the PC; the screen shows it with the next paint.
+void Store(RtRuntime& rt, uint32_t w, uint16_t value)
+{
+  if (Word(rt, w) != value) rt.Status |= rtRepaint;
+  SetWord(rt, w, value);
+}
 
 // Words 240..255 belong to the panel (model, firmware, host marker).
 bool Writable(uint32_t first, uint32_t count) { return count >= 1 && first + count <= rtWordModelId; }
@@ -74,19 +89,37 @@ int32_t SlaveRequestLength(std::span<const uint8_t> head)
 int32_t SlaveAnswer(RtRuntime& rt, std::span<const uint8_t> r, std::span<uint8_t> answer)
 {
   if (r.size() < 4 || answer.size() < kRtSendBytes || Crc16(r) != 0) return 0;
-  if (static_cast<size_t>(SlaveRequestLength(r)) != r.size()) return 0;
   const uint16_t station = Word(rt, rtWordSlaveId);
   if (station != 0 && r[0] != 0 && r[0] != station) return 0;
   size_t n = 0;
+  auto refuse = [&](uint8_t code) {
+    answer[0] = r[0];
+    answer[1] = static_cast<uint8_t>(r[1] | 0x80);
+    answer[2] = code;
+    n = 3;
+  };
+  if (static_cast<size_t>(SlaveRequestLength(r)) != r.size()) {
+    // A whole frame (its CRC holds) of the wrong length for its function.
+    if (!RegisterFunction(r[1])) return 0;
+    refuse(kIllegalValue);
+  }
   auto head = [&](size_t bytes) {
     std::copy_n(r.begin(), bytes, answer.begin());
     n = bytes;
   };
   const uint32_t address = (uint32_t(r[2]) << 16) | (uint32_t(r[3]) << 8);  // HH, LL: 256-byte units
-  switch (r[1]) {
+  switch (n ? 0 : r[1]) {
+    case 0: break;  // refused above
     case 3: {
       const uint32_t start = Be16(r, 2), count = Be16(r, 4);
-      if (count == 0 || count > kMaxReadWords || start + count > kWords) return 0;
+      if (count == 0 || count > kMaxReadWords) {
+        refuse(kIllegalValue);
+        break;
+      }
+      if (start + count > kWords) {
+        refuse(kIllegalAddress);
+        break;
+      }
       answer[0] = r[0];
       answer[1] = 3;
       answer[2] = static_cast<uint8_t>(2 * count);
@@ -99,16 +132,26 @@ int32_t SlaveAnswer(RtRuntime& rt, std::span<const uint8_t> r, std::span<uint8_t
     }
     case 6: {
       const uint32_t w = Be16(r, 2);
-      if (!Writable(w, 1)) return 0;
-      SetWord(rt, w, static_cast<uint16_t>(Be16(r, 4)));
+      if (!Writable(w, 1)) {
+        refuse(kIllegalAddress);
+        break;
+      }
+      Store(rt, w, static_cast<uint16_t>(Be16(r, 4)));
       WordWritten(rt, w);
       head(6);
       break;
     }
     case 16: {
       const uint32_t start = Be16(r, 2), count = Be16(r, 4);
-      if (count > kMaxWriteWords || r[6] != 2 * count || !Writable(start, count)) return 0;
-      for (uint32_t i = 0; i < count; ++i) SetWord(rt, start + i, static_cast<uint16_t>(Be16(r, 7 + 2 * i)));
+      if (count == 0 || count > kMaxWriteWords || r[6] != 2 * count) {
+        refuse(kIllegalValue);
+        break;
+      }
+      if (!Writable(start, count)) {
+        refuse(kIllegalAddress);
+        break;
+      }
+      for (uint32_t i = 0; i < count; ++i) Store(rt, start + i, static_cast<uint16_t>(Be16(r, 7 + 2 * i)));
       for (uint32_t i = 0; i < count; ++i) WordWritten(rt, start + i);
       head(6);
       break;

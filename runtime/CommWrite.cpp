@@ -73,7 +73,10 @@ bool Place(std::span<uint8_t> f, uint32_t tag, uint32_t p, uint32_t n, const Val
   switch (tag) {
     case 0x10: chars("1", "0", 1); break;
     case 0x12: chars("7", "8", 1); break;
-    case 0x13: chars("1", "0", 1); break;  // the station-number STX family's set and reset command
+    // The station-number STX family's bit command: "1" sets and "0" clears,
+    // as that family's controllers take it (one of the two tables that list
+    // the encodings has them the other way round).
+    case 0x13: chars("1", "0", 1); break;
     case 0x15: chars("3", "4", 1); break;
     case 0x1B: chars("S", "R", 1); break;
     case 0x1D: chars("D", "E", 1); break;

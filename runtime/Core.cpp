@@ -127,6 +127,10 @@ uint8_t ReadU8(RtRuntime& rt, uint32_t address)
 
 uint32_t ImageRoom(const RtRuntime& rt, uint32_t address)
 {
+  // No record lies in the header: an address there (0 above all, the
+  // compiler's "none") names nothing, so its bytes are never taken for a
+  // table, a polling list or a frame.
+  if (address < kRtHeaderBytes) return 0;
   return address < rt.Header.ImageLength ? rt.Header.ImageLength - address : 0;
 }
 

@@ -27,6 +27,7 @@ inline constexpr uint32_t kRtSectorSize = 0x1000;
 inline constexpr uint32_t kRtRomLimit = 0xF0000;        // the image's addresses end below the flash
 inline constexpr uint32_t kRtFontAddress = 0xFE000;     // built-in 5 x 8 font, codes 32..127
 inline constexpr uint32_t kRtFontBytes = 96 * 5;
+inline constexpr uint32_t kRtHeaderBytes = 256;      // the image header; no record lies in it
 inline constexpr uint32_t kRtSystemArea = 0xFF000;      // written by the host, 256 bytes
 inline constexpr uint32_t kRtSystemAreaBytes = 0x100;
 inline constexpr uint32_t kRtSysModelName = 0xFF000;    // model name, up to 32 bytes, NUL-padded

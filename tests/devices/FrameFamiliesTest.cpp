@@ -93,7 +93,7 @@ TEST(FrameFamilies, ReadRequests)
       {kAreas, 9, 4100, 1, 1, ":01039004000167\r\n", {7 + (15u << 16), 0xF0000001, 0x40000000 + R}},
       // One-byte addresses carry only the address's low byte.
       {kShort, 0, 0x105, 1, 1, ":01010105F8\r\n", {9, 0x40000000 + R}},
-      {kDecimal, 0, 5, 1, 1, "\x02" "01R D5" "\x03", {7, 0x44000000 + R}, "4\"D\"d0-99"},
+      {kDecimal, 0, 5, 1, 1, "\x02" "01R D5" "\x03", {0x000D0007, 0x44000000 + R}, "4\"D\"d0-99"},
   };
   for (const Case& c : cases) {
     Bench b;
@@ -115,12 +115,13 @@ TEST(FrameFamilies, TextCommandsOpenEveryRead)
   EXPECT_TRUE(link[0].Map.empty());
   EXPECT_EQ(Text(link[1].Frame), "CR\r\n");
   EXPECT_EQ(Text(link[2].Frame), "RD DM100\r\n");
-  EXPECT_EQ(link[2].Map, (std::vector<uint32_t>{0, 0x44000000 + R}));
+  // Five digits and CR LF: the reply's length goes with the map.
+  EXPECT_EQ(link[2].Map, (std::vector<uint32_t>{0x00070000, 0x44000000 + R}));
   EXPECT_EQ(Text(link[8].Frame), "RD DM102\r\n");
   auto relay = b.Read(kText, b.Regs(b.Rule(1), 10005, 1));
   ASSERT_EQ(relay.size(), 3u);
   EXPECT_EQ(Text(relay[2].Frame), "RD 10005\r\n");
-  EXPECT_EQ(relay[2].Map[1] >> 24, 0x10u);
+  EXPECT_EQ(relay[2].Map, (std::vector<uint32_t>{0x00030000, 0x10000000 + (relay[2].Map[1] & 0xFFFFFF)}));
 }
 
 // L at the family's limit is one request; one more register starts a second.

@@ -28,6 +28,8 @@ bool CheckProgramDecodes(const TZmDataArray& a, std::string& why)
         return false;
       }
       i += 2;
+    } else if (w == 0xF3000000 || w == 0xF3000001) {
+      // the Modbus reply shape, binary or hex characters: no operands
     } else if (top != 0x20 && top != 0x21 && top != 0x41 && top != 0x42) {
       why = "unknown check word";
       return false;

@@ -9,12 +9,45 @@
 #include "PanelFixture.h"
 #include "Responders.h"
 #include "devices/Devices.h"
+#include "devices/FrameBuilders.h"
 #include "devices/Protocols.h"
 #include "devices/RegRule.h"
 #include "model/Alarms.h"
 #include "model/Displays.h"
 #include "model/Inputs.h"
 #include "sim/Lines.h"
+
+struct Register {
+  std::string Address;  // empty: none found
+  int32_t DataType = 4;
+  const TZmRegRule* Rule = nullptr;
+  int32_t Number = 0;
+  int32_t Block = 1;  // registers the family polls together with it
+};
+
+// A register of a family's controller that the family both polls and writes:
+// a word where it has one, else a bit.
+inline Register Pick(uint32_t uid, const TZmProtocol& protocol, const TZmController& controller, const TZmStation& station)
+{
+  Register bit;
+  for (TZmRegRule* rule : controller.RegRules.Items) {
+    const int32_t dataType = rule->Kind == kindBit ? 0 : rule->Kind == kindWord ? 4 : -1;
+    if (dataType < 0) continue;
+    const int32_t number = rule->Min + ((rule->Max - rule->Min) / 3) / 16 * 16;
+    TZmWriteFrame w;
+    if (!BuildRuleWrite(uid, station, rule, number, dataType, w)) continue;
+    std::vector<TZmRegItem> regs;
+    const int32_t block = rule->BlockSize > 1 ? rule->BlockSize : 1, first = number - number % block;
+    for (int32_t k = 0; k < block; ++k) regs.push_back({rule, rule->ProtocolAddress(first + k), 0x20000000, first + k});
+    std::vector<TZmDeviceLinkItem> link;
+    BuildReadFrames(protocol, station, regs, link);
+    if (link.empty() || link.back().Map.size() < 2) continue;
+    Register r{rule->FormatNumber(number), dataType, rule, number, block};
+    if (dataType == 4) return r;
+    if (bit.Address.empty()) bit = r;
+  }
+  return bit;
+}
 
 class CommFixture : public PanelFixture {
 protected:

@@ -101,7 +101,8 @@ TEST_F(Link, ThePanelLinkPortSurvivesJunk)
   send({1, 3, 0, 200, 0, 1}, true);                     // a good request
   ASSERT_EQ(answers.size(), 4u);
   EXPECT_TRUE(answers[0].empty());
-  EXPECT_TRUE(answers[1].empty());
+  // A whole frame shorter than its byte count says: an exception, illegal value.
+  EXPECT_EQ(answers[1], (std::vector<uint8_t>{1, 0x90, 3, 0x0C, 0x01}));
   EXPECT_TRUE(answers[2].empty());
   EXPECT_EQ(answers[3], (std::vector<uint8_t>{1, 3, 2, 1, 2, 0x38, 0x15}));
 }

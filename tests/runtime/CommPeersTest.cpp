@@ -18,6 +18,7 @@
 #include "base/File.h"
 #include "model/Buttons.h"
 #include "model/Project.h"
+#include "model/SystemScenes.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +27,8 @@ namespace {
 // A child process with its standard output on a pipe.
 class Child {
 public:
-  Child(const std::vector<std::string>& argv)
+  // With `errors`, what the process writes to standard error is in its output too.
+  Child(const std::vector<std::string>& argv, bool errors = false)
   {
     int out[2];
     if (pipe(out) != 0) return;
@@ -34,7 +36,8 @@ public:
     if (Pid == 0) {
       dup2(out[1], 1);
       const int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) dup2(null, 2);
+      if (errors) dup2(out[1], 2);
+      else if (null >= 0) dup2(null, 2);
       close(out[0]);
       std::vector<char*> args;
       for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -230,7 +233,9 @@ TEST_F(Peers, ModbusAsciiAgainstPymodbus)
 TEST_F(Peers, MbpollReadsAndWritesThePanelsWords)
 {
   Port(1095576151, 0, 115200);
-  AddScene(1);
+  TZmNum* number = Show(AddScene(1), "LW210");
+  NoBevel(number);
+  SetText(number->MultiTexts, "", 5);
   const auto image = Compile();
   StartPanel(image);
   RunFor(50);
@@ -240,7 +245,7 @@ TEST_F(Peers, MbpollReadsAndWritesThePanelsWords)
   auto mbpoll = [&](std::vector<std::string> args) {
     std::vector<std::string> argv = {"mbpoll", "-m", "rtu", "-b", "115200", "-P", "none", "-1", "-o", "0.5"};
     argv.insert(argv.end(), args.begin(), args.end());
-    Child c(argv);
+    Child c(argv, true);
     const int status = c.Wait(10000, [&] { RunFor(2); });
     return std::make_pair(status, c.Output());
   };
@@ -249,10 +254,18 @@ TEST_F(Peers, MbpollReadsAndWritesThePanelsWords)
   EXPECT_EQ(readStatus, 0) << read;
   EXPECT_NE(read.find("[201]: \t1234"), std::string::npos) << read;
   EXPECT_NE(read.find("[202]: \t65535"), std::string::npos) << read;
-  // Function 6, then function 16.
+  // Function 6, then function 16. A written word shows on the screen with
+  // the next paint, as any new value does.
+  RunFor(50);
+  const auto blank = Art(0, 0, 60, 15);
   auto [oneStatus, one] = mbpoll({"-a", "3", "-t", "4", "-r", "211", peerSide, "4321"});
   EXPECT_EQ(oneStatus, 0) << one;
   EXPECT_EQ(Word(rt(), 210), 4321);
+  RunFor(20);
+  const auto shown = Art(0, 0, 60, 15);
+  EXPECT_NE(shown, blank);
+  Repaint();
+  EXPECT_EQ(Art(0, 0, 60, 15), shown);  // nothing was left to draw
   auto [manyStatus, many] = mbpoll({"-a", "3", "-t", "4", "-r", "221", peerSide, "7", "8", "9"});
   EXPECT_EQ(manyStatus, 0) << many;
   EXPECT_EQ(Word(rt(), 220), 7);
@@ -263,6 +276,49 @@ TEST_F(Peers, MbpollReadsAndWritesThePanelsWords)
   EXPECT_NE(otherStatus, 0) << other;
   EXPECT_EQ(Word(rt(), 230), 0);
   EXPECT_GE(Panel().Count.Answers, 3u);
+  // What the panel refuses comes back as a Modbus exception, which mbpoll
+  // names, instead of a silence that looks like a broken cable.
+  auto [panelsStatus, panels] = mbpoll({"-a", "3", "-t", "4", "-r", "241", peerSide, "1"});
+  EXPECT_NE(panelsStatus, 0) << panels;
+  EXPECT_NE(panels.find("llegal data address"), std::string::npos) << panels;
+  EXPECT_EQ(panels.find("timed out"), std::string::npos) << panels;
+  EXPECT_EQ(Word(rt(), 240) == 1, false);
+}
+
+// The pymodbus slave stopped while the panel polls it, then started again
+// with other values: the panel shows the communication-error scene, comes
+// back to its scene by itself and shows the new values.
+TEST_F(Peers, AControllerThatVanishesAndComesBack)
+{
+  FastAlarmScan();
+  AddSystemScenes(*root, *TZmModels::Global().Find(kModel240));
+  TZmDevice* d = Port(1060208397, 0, 9600, 300, 1);
+  Station(d, 1);
+  TZmScene* s = AddScene(1);
+  Show(s, "0:HR10");
+  Entry(s, "0:HR30");
+  const auto image = Compile();
+  StartPeer(Pymodbus("rtu", "9=111"));
+  StartPanel(image);
+  RunUntilTrue(5000, [&] { return Value("0:HR10") == 111; });
+  ASSERT_EQ(Value("0:HR10"), 111);
+  peerProcess.reset();  // gone, with a write queued in the outage
+  WriteBinding(rt(), 4, WriteRecord(1), 555);
+  RunUntilTrue(6000, [&] { return SceneNumber(rt()) == 245; });
+  EXPECT_EQ(SceneNumber(rt()), 245);
+  EXPECT_EQ(Value("0:HR10"), 111);  // the last value read stays
+  StartPeer(Pymodbus("rtu", "9=222"));
+  RunUntilTrue(8000, [&] { return SceneNumber(rt()) == 1 && Value("0:HR10") == 222; });
+  EXPECT_EQ(SceneNumber(rt()), 1);
+  EXPECT_EQ(Value("0:HR10"), 222);
+  const uint32_t replies = Panel().Count.Replies;
+  RunFor(500);
+  EXPECT_GT(Panel().Count.Replies, replies + 3);
+  // A write queued while the slave was gone goes out with its retries (and
+  // arrives when the slave is back in time, else it is dropped); the next
+  // one arrives.
+  WriteBinding(rt(), 4, WriteRecord(1), 666);
+  EXPECT_TRUE(peerProcess->WaitFor("hr 29 666", 3000, [&] { RunFor(5); })) << peerProcess->Output();
 }
 
 // kestrava-cli simulate on-line, as a process: the demo against the

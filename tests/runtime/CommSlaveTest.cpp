@@ -56,17 +56,17 @@ TEST_F(Slave, ReadsAndWritesWords)
   } cases[] = {
       {"words 250..255", {1, 3, 0, 250, 0, 6},
        {1, 3, 12, 0xFA, 1, 0xFB, 1, 0xFC, 1, 0xFD, 1, 0xFE, 1, 0xFF, 1}},
-      {"words 250..256", {1, 3, 0, 250, 0, 7}, {}},
-      {"no words", {1, 3, 0, 0, 0, 0}, {}},
-      {"more words than an answer holds", {1, 3, 0, 0, 0, 126}, {}},
-      {"function 3 with a byte too many", {1, 3, 0, 0, 0, 1, 0}, {}},
+      {"words 250..256", {1, 3, 0, 250, 0, 7}, {1, 0x83, 2}},
+      {"no words", {1, 3, 0, 0, 0, 0}, {1, 0x83, 3}},
+      {"more words than an answer holds", {1, 3, 0, 0, 0, 126}, {1, 0x83, 3}},
+      {"function 3 with a byte too many", {1, 3, 0, 0, 0, 1, 0}, {1, 0x83, 3}},
       {"write word 200", {1, 6, 0, 200, 0x12, 0x34}, {1, 6, 0, 200, 0x12, 0x34}},
-      {"write word 240 (the panel's)", {1, 6, 0, 240, 0, 1}, {}},
-      {"write word 256", {1, 6, 1, 0, 0, 1}, {}},
+      {"write word 240 (the panel's)", {1, 6, 0, 240, 0, 1}, {1, 0x86, 2}},
+      {"write word 256", {1, 6, 1, 0, 0, 1}, {1, 0x86, 2}},
       {"write words 201, 202", {1, 16, 0, 201, 0, 2, 4, 0xAA, 0xBB, 0xCC, 0xDD}, {1, 16, 0, 201, 0, 2}},
-      {"byte count not twice the words", {1, 16, 0, 201, 0, 2, 3, 0xAA, 0xBB, 0xCC}, {}},
-      {"byte count larger than the bytes sent", {1, 16, 0, 201, 0, 2, 4, 0xAA, 0xBB, 0xCC}, {}},
-      {"words 239, 240", {1, 16, 0, 239, 0, 2, 4, 0, 1, 0, 2}, {}},
+      {"byte count not twice the words", {1, 16, 0, 201, 0, 2, 3, 0xAA, 0xBB, 0xCC}, {1, 0x90, 3}},
+      {"byte count larger than the bytes sent", {1, 16, 0, 201, 0, 2, 4, 0xAA, 0xBB, 0xCC}, {1, 0x90, 3}},
+      {"words 239, 240", {1, 16, 0, 239, 0, 2, 4, 0, 1, 0, 2}, {1, 0x90, 2}},
       {"unknown function", {1, 0x42, 0, 0}, {}},
   };
   for (const Case& c : cases) {
@@ -78,7 +78,8 @@ TEST_F(Slave, ReadsAndWritesWords)
   EXPECT_EQ(Word(rt(), 202), 0xCCDD);
   EXPECT_EQ(Word(rt(), 240), 0xBEEF);
   EXPECT_EQ(Word(rt(), 239), 0);  // a refused request writes nothing
-  // Broken frames get no answer.
+  // A refusal is a Modbus exception (illegal data address 2, illegal value
+  // 3); broken frames and unknown functions get no answer.
   EXPECT_TRUE(Ask({1, 3, 0, 0, 0, 1, 0, 0}, false).empty());  // wrong CRC
   EXPECT_TRUE(Ask({1, 3, 0}, false).empty());                 // shorter than 4 bytes
 }

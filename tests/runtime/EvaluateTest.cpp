@@ -14,20 +14,20 @@
 
 namespace {
 
-// A runtime whose "image" is one expression program.
+// A runtime whose "image" is one expression program after the header.
 struct Program {
   RtHost host;
   RtRuntime rt;
   Program() { rt.Platform = &host; }
   bool Run(const std::vector<uint32_t>& words, int32_t& value)
   {
-    std::vector<uint8_t> bytes(4 + 4 * words.size());
-    PutU32(bytes.data(), static_cast<uint32_t>(words.size()));
-    for (size_t i = 0; i < words.size(); ++i) PutU32(bytes.data() + 4 + 4 * i, words[i]);
+    std::vector<uint8_t> bytes(kRtHeaderBytes + 4 + 4 * words.size());
+    PutU32(bytes.data() + kRtHeaderBytes, static_cast<uint32_t>(words.size()));
+    for (size_t i = 0; i < words.size(); ++i) PutU32(bytes.data() + kRtHeaderBytes + 4 + 4 * i, words[i]);
     host.SetRom(static_cast<uint32_t>(bytes.size()));
     host.LoadImage(bytes);
     rt.Header.ImageLength = static_cast<uint32_t>(bytes.size());
-    return Evaluate(rt, 0, value);
+    return Evaluate(rt, kRtHeaderBytes, value);
   }
 };
 
@@ -243,10 +243,11 @@ TEST(Evaluate, ACountBeyondTheImageIsBounded)
   int32_t v = 0;
   std::vector<uint32_t> words = {kConst, 5};
   ASSERT_TRUE(p.Run(words, v));
-  std::vector<uint8_t> bytes = {0xFF, 0xFF, 0xFF, 0xFF};
+  std::vector<uint8_t> bytes(kRtHeaderBytes);
+  for (int i = 0; i < 4; ++i) bytes.push_back(0xFF);
   for (uint32_t w : words)
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(w >> (8 * i)));
   p.host.LoadImage(bytes);
-  EXPECT_TRUE(Evaluate(p.rt, 0, v));
+  EXPECT_TRUE(Evaluate(p.rt, kRtHeaderBytes, v));
   EXPECT_EQ(v, 5);
 }

@@ -23,13 +23,22 @@ public:
   std::function<bool(std::span<const uint8_t>)> Complete;
   // A silent peer takes requests and answers nothing.
   bool Silent = false;
+  // When set, sees every answer before it goes out (the request's number,
+  // from 0, and the answer, which it may change or empty) and returns how
+  // many microseconds later than at once it is sent.
+  std::function<uint64_t(size_t, std::vector<uint8_t>&)> Shape;
   std::vector<std::vector<uint8_t>> Requests;  // every request taken, in order
   int Answers = 0;
 
 private:
+  struct Due {
+    uint64_t AtUs;
+    std::vector<uint8_t> Bytes;
+  };
   TZmSerialPair& Line;
   int End;
   Answerer Respond;
   std::vector<uint8_t> Buffer;
   uint64_t LastUs = 0;
+  std::vector<Due> Pending;  // answers held back, in order of their time
 };

@@ -50,6 +50,12 @@ private:
   std::map<std::pair<int, int64_t>, uint16_t> Words;
 };
 
+// The protocol UIDs of every family a responder is made for.
+inline constexpr int64_t kFamilies[] = {1060208397, 1109330756, -1802544905, 1549670432, 1299925350,
+                                        1107794329, -2144545500, -746424602, 400014861,  -623554634,
+                                        1134093025, -1425300559, 649066712,  -1020238619, 1618513948,
+                                        -1087441211, 1766187480, -416042279, 1189246966,  1088095053};
+
 // The responder of a protocol family by protocol UID; none for an unknown UID.
 std::unique_ptr<TZmResponder> MakeResponder(uint32_t protocolUID, uint32_t station);
 
