@@ -223,6 +223,7 @@ TEST_F(CompilePage, AWarningAboutADeadObjectLeadsToIt)
   ASSERT_GE(sceneRow, 0);
   EXPECT_EQ(Page()->lbxCompiler->item(buttonRow)->text().toStdString(),
             "Screen 2 : Pumps, object " + service->GetDisplayName() + ": no target screen is set, so it does nothing.");
+  SaveShot(W.get(), "compile-dead-objects.png");
   QListWidget* list = Page()->lbxCompiler;
   emit list->itemDoubleClicked(list->item(buttonRow));
   QApplication::processEvents();

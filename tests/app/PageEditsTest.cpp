@@ -2,6 +2,7 @@
 // and every change one undo step; numbers and addresses they refuse; the
 // tree's context menus.
 #include <QAction>
+#include <QDir>
 #include <cctype>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -273,6 +274,8 @@ TEST_F(Pages, ANewStationIDTakesItsAddressesAlongInOneUndoStep)
   EXPECT_EQ(implicit->ReadValue->ReadValue->Expression, "7:HR5 + 7:HR6");
   EXPECT_FALSE(page->lblFollowed->isHidden());
   EXPECT_EQ(page->lblFollowed->text(), QString("%1 address(es) took the new ID").arg(named + 1));
+  QDir().mkpath(QStringLiteral(KESTRAVA_BUILD_DIR "/shots"));
+  page->grab().save(QStringLiteral(KESTRAVA_BUILD_DIR "/shots/station-renumbered.png"));
   EXPECT_EQ(W->UndoStack.Index(), steps + 1);
   // Still compiles without errors: every address found its station.
   W->Undo();
