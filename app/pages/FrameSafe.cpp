@@ -13,6 +13,10 @@
 #include "devices/Bindings.h"
 #include "model/Scenes.h"
 
+namespace {
+enum : int { kReadTypes = 4780 };
+}  // namespace
+
 TFrameSafe::TFrameSafe(TFrameObject* owner, std::function<TZmSafeControl*()> safe, QWidget* parent)
     : QWidget(parent), OwnerPage(owner), Safe(std::move(safe))
 {
@@ -36,6 +40,16 @@ TFrameSafe::TFrameSafe(TFrameObject* owner, std::function<TZmSafeControl*()> saf
         [condition] { return condition() ? static_cast<int32_t>(condition()->DataType) : 0; });
   Edit = edit;
   Pick = pick;
+  // The type its addresses are read as (a bit unless chosen otherwise).
+  if (owner) {
+    cbxConditionType = owner->TypeBox("cbxConditionType", kReadTypes, [condition]() -> uint32_t* {
+      return condition() ? &condition()->DataType : nullptr;
+    });
+    cbxConditionType->setParent(this);
+  } else {
+    cbxConditionType = PageCombo(this, "cbxConditionType");
+  }
+  cbxConditionType->setMinimumContentsLength(10);
   lblPressTime = PageLabel(this, "lblPressTime");
   cbxPressTime = PageCombo(this, "cbxPressTime", true);
   cbxPressTime->setMinimumContentsLength(4);
@@ -48,6 +62,7 @@ TFrameSafe::TFrameSafe(TFrameObject* owner, std::function<TZmSafeControl*()> saf
   row->addWidget(lblCondition);
   row->addWidget(edit, 2);
   row->addWidget(pick);
+  row->addWidget(cbxConditionType, 1);
   row->addWidget(lblPressTime);
   row->addWidget(cbxPressTime);
   row->addWidget(lblDialog);

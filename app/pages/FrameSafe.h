@@ -1,7 +1,7 @@
 #pragma once
 // The safe control of a button, an entry or a key binding, as one row of
 // its page: the condition that must hold for the object to act (an
-// address field), how long its key must be held (in tenths of a second),
+// address field, and the type its addresses are read as), how long its key must be held (in tenths of a second),
 // the scene that asks for a confirmation first, and the access level
 // (Power), which is kept with the object and has no effect on these
 // panels. Every edit goes through the owning page as one undo step.
@@ -31,5 +31,5 @@ public:
   TZmAddressField* edtCondition = nullptr;  // none without an owning page
   QLineEdit* Edit;
   QToolButton* Pick;
-  QComboBox *cbxPressTime, *cbxDialog, *cbxPower;
+  QComboBox *cbxConditionType, *cbxPressTime, *cbxDialog, *cbxPower;
 };

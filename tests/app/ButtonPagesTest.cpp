@@ -196,18 +196,21 @@ TEST_F(ObjectPages, TheSafeControlRowWritesEachSettingAsOneStep)
   const size_t steps = W->UndoStack.Index();
   RunTable({
       {"condition", [&] { Retype(row.edtCondition->Edit, "0:C5"); }, [&] { return Is(safe.Condition->ReadValue->Expression, "0:C5"); }, 1},
+      {"read as a number", [&] { Choose(row.cbxConditionType, 3); }, [&] { return int64_t(safe.Condition->DataType); }, 3},
+      {"compared", [&] { Retype(row.edtCondition->Edit, "0:HR5 > 3"); }, [&] { return Is(safe.Condition->ReadValue->Expression, "0:HR5 > 3"); }, 1},
       {"press time", [&] { Type(row.cbxPressTime, "15"); }, [&] { return int64_t(safe.PressTime); }, 15},
       {"a press time of no number", [&] { Type(row.cbxPressTime, "x"); }, [&] { return int64_t(safe.PressTime); }, 15},
       {"question", [&] { Choose(row.cbxDialog, 236); }, [&] { return int64_t(safe.DialogID); }, 236},
       {"power", [&] { Type(row.cbxPower, "3"); }, [&] { return int64_t(safe.Power); }, 3},
   });
   Messages();  // the refused press time
-  EXPECT_EQ(W->UndoStack.Index(), steps + 4);
+  EXPECT_EQ(W->UndoStack.Index(), steps + 6);  // a run of typing into one field is one step
   EXPECT_FALSE(row.lblPower->toolTip().isEmpty()) << "Power says it has no effect";
   EXPECT_TRUE(row.lblPower->toolTip().contains("no effect"));
   // The same object bound again shows what it holds.
   page = Select<TFramePageButton>(jump);
-  EXPECT_EQ(page->SafeRow->edtCondition->Edit->text(), "0:C5");
+  EXPECT_EQ(page->SafeRow->edtCondition->Edit->text(), "0:HR5 > 3");
+  EXPECT_EQ(page->SafeRow->cbxConditionType->currentData().toInt(), 3);
   EXPECT_EQ(page->SafeRow->cbxPressTime->currentText(), "15");
   EXPECT_EQ(page->SafeRow->cbxDialog->currentData().toInt(), 236);
   while (W->UndoStack.Index() > steps) W->Undo();

@@ -10,7 +10,7 @@
 
 namespace {
 
-// Scene 1, in focus order: a constant guarded by LW40.0, a momentary bit
+// Scene 1, in focus order: a constant guarded by LW40 > 3, a momentary bit
 // held for half a second, a page button that asks first, a keypad entry
 // guarded by LW41.0, a page button whose question scene is missing, and a
 // button whose access level (Power) is 0. Key "1" sets LW26.0 while LW40.0
@@ -25,7 +25,8 @@ protected:
     constant->Type = 1;
     constant->WriteValue->ReadValue->Expression = "7";
     constant->WriteValue->WriteValue->Expression = "LW21";
-    constant->SafeControl->Condition->ReadValue->Expression = "LW40.0";
+    constant->SafeControl->Condition->DataType = 3;  // read as a number
+    constant->SafeControl->Condition->ReadValue->Expression = "LW40 > 3";
     auto* held = Add<TZmButton>(one, 70, 10, 120, 30);
     held->Type = 3;
     held->WriteValue->WriteValue->Expression = "LW22.0";
@@ -79,7 +80,8 @@ TEST_F(SafeControls, KeyScripts)
   };
   const Case cases[] = {
       {"refused by its condition", ". Enter", {}, 1, {{21, 0}}, 1},
-      {"acts while its condition holds", ". Enter", {{40, 1}}, 1, {{21, 7}}, 0},
+      {"refused while the number is not above 3", ". Enter", {{40, 3}}, 1, {{21, 0}}, 1},
+      {"acts while its condition holds", ". Enter", {{40, 5}}, 1, {{21, 7}}, 0},
       {"a key binding is refused the same way", "1", {}, 1, {{26, 0}}, 1},
       {"and acts while it holds", "1", {{40, 1}}, 1, {{26, 1}}, 0},
       {"too short a press does nothing", ". . Enter*400", {}, 1, {{22, 0}}, 0},
