@@ -28,6 +28,7 @@ public:
   void WriteTarget(const std::string& text, int32_t dataType) override;
   int32_t LinkRegisters(int32_t start) override;
   bool HasScene(int32_t id) override;
+  bool KnowsScenes() const override { return Project != nullptr; }
   void ResourceAdded(uint32_t kind, TZmPersistentROM* object) override;
   bool WriteResource(uint32_t kind, TZmPersistentROM* object) override;
 

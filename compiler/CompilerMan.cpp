@@ -93,6 +93,6 @@ bool TZmCompilerMan::Leads(const TZmMessage& message) const
   if (Project->SceneGroups)
     for (const TZmSceneGroup* g : Project->SceneGroups->Groups)
       for (const TZmScene* s : g->Scenes)
-        if (InGroup(s->ComponentGroup, object) || InGroup(s->ComponentGroupEx, object)) return true;
+        if (s == object || InGroup(s->ComponentGroup, object) || InGroup(s->ComponentGroupEx, object)) return true;
   return false;
 }

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr size_t kMaxCluster = 16;
-constexpr int32_t kCanvas = 256;
+constexpr size_t kMaxCluster = kGlyphClusterMax;
+constexpr int32_t kCanvas = kGlyphCanvas;
 const std::u32string kLineBreak = U"\n";
 
 // Clusters of one line: a character that is not a mark with the marks after

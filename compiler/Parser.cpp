@@ -112,6 +112,27 @@ wxParser::wxParser(std::string_view text, int32_t defaultDataType)
   Next();
 }
 
+std::vector<std::pair<size_t, size_t>> wxParser::OperandSpans(std::string_view text)
+{
+  std::vector<std::pair<size_t, size_t>> out;
+  wxParser p(text, 4);
+  if (p.TooLong || ToUtf8(p.Text) != text) return out;
+  // Byte offset of each character, and of the end.
+  std::vector<size_t> at(p.Text.size() + 1, 0);
+  for (size_t i = 0; i < p.Text.size(); ++i) at[i + 1] = at[i] + ToUtf8(std::u32string(1, p.Text[i])).size();
+  while (p.Token != tokEnd) {
+    if (p.Token == tokIdent) out.emplace_back(at[p.TokenStart], at[p.Position] - at[p.TokenStart]);
+    // A quoted name is an operand too; inside its quotes when it holds no escape.
+    if (p.Token == tokString && p.Position - p.TokenStart >= 3 && p.Text[p.Position - 1] == '"' &&
+        p.Text.substr(p.TokenStart, p.Position - p.TokenStart).find(U'\\') == std::u32string::npos)
+      out.emplace_back(at[p.TokenStart + 1], at[p.Position - 1] - at[p.TokenStart + 1]);
+    const size_t before = p.Position;
+    p.Next();
+    if (p.Token != tokEnd && p.Position <= before) break;  // no progress: stop
+  }
+  return out;
+}
+
 void wxParser::Fail(uint32_t code)
 {
   if (Failed) return;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Program words.
@@ -49,6 +50,11 @@ public:
 
   // Why parsing failed, in words a user can act on; empty when it did not.
   std::string ErrorText() const;
+
+  // Where the operands (identifiers: addresses with their station and bit)
+  // stand in a text: byte offset and length of each, in order. Empty for a
+  // text that is not valid UTF-8 or too long to parse.
+  static std::vector<std::pair<size_t, size_t>> OperandSpans(std::string_view text);
 
   std::u32string Text;
   size_t Position = 0;

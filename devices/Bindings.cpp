@@ -2,14 +2,19 @@
 
 #include <algorithm>
 
+#include "base/Format.h"
+#include "base/Texts.h"
 #include "devices/RegRule.h"
 #include "graphics/Pen.h"
 #include "graphics/Text.h"
 #include "image/Context.h"
+#include "image/Messages.h"
 
 namespace {
 
 constexpr uint32_t kNoAddress = 0xFFFFFFFF;
+// The warning of a safe control whose confirmation scene does not exist.
+constexpr int kMissingDialog = 9404;
 
 void WriteExpressionReference(TZmCompiler& c, TZmPersistentROM* e, const std::string& text, uint32_t kind)
 {
@@ -210,6 +215,15 @@ void TZmSafeControl::Register(TZmCompiler& compiler, TZmPersistent* owner, int32
 {
   // The condition is the read expression; the write side of the value is unused here.
   Condition->TZmReadValue::Register(compiler, owner, line, true);
+  // Without its confirmation scene the panel refuses the object every time.
+  if (DialogID != 0 && compiler.KnowsScenes() && !compiler.HasScene(static_cast<int32_t>(DialogID))) {
+    std::vector<TZmFormatArg> args;
+    args.emplace_back(compiler.CurrentScene ? compiler.CurrentScene->GetDisplayName() : std::string());
+    args.emplace_back(owner ? owner->GetDisplayName() : std::string());
+    args.emplace_back(DialogID);
+    compiler.Messages->Add(TZmMessage::Warning, TZmMessage::ScreenObject, SafeFormat(GetText(kMissingDialog), args),
+                           owner, line);
+  }
 }
 
 void TZmSafeControl::WriteROM(TZmCompiler& compiler)

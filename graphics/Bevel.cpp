@@ -35,7 +35,9 @@ void TZmBevelInf::WriteROM(TZmCompiler& compiler)
   out.WriteU32(compiler.ReplicateColor(InColor));
   out.WriteU32(compiler.ReplicateColor(OutColor));
   out.WriteI32(Space);
-  out.WriteU32(0);
+  // 1: the script list's record describes the client area (images made
+  // before the panel drew inside bevels hold 0 here).
+  out.WriteU32(1);
   compiler.WriteReference(resBrush, Brush);
   compiler.WriteReference(resBevelScript, TZmGraphicsDB::Global().BevelScripts(ID));
 }

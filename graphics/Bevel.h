@@ -15,8 +15,9 @@ public:
   const char* ClassName() const override { return "TZmBevelInf"; }
   void Initialize() override;
   void Serialize(TZmSerialization& s) override;
-  // InColor, OutColor (replicated), Space, 0, a reference to the brush's
-  // record and one to the script list with the bevel's ID.
+  // InColor, OutColor (replicated), Space, 1 (the script list describes
+  // the client area), a reference to the brush's record and one to the
+  // script list with the bevel's ID.
   void WriteROM(TZmCompiler& compiler) override;
   ~TZmBevelInf() override;
   void ChangeColorFormat(int32_t from, int32_t to);

@@ -324,7 +324,11 @@ void TZmBitmap::DrawBitmap(TZmDC& dc, int32_t colorOption, int32_t xOffset, int3
   const int64_t x0 = std::max<int64_t>(left, dc.ClipLeft()), x1 = std::min<int64_t>(right, dc.ClipRight());
   const int64_t y0 = std::max<int64_t>(top, dc.ClipTop()), y1 = std::min<int64_t>(bottom, dc.ClipBottom());
   if (x0 > x1 || y0 > y1) return;
-  const std::span<const uint8_t> bytes = Image->Image.Bytes();
+  // An animation shows the frame of the blink phase, as on the panel.
+  const TZmMemoryBitmap* frame = Image;
+  if (dc.BlinkPhase > 0 && ImageCount() > 1)
+    if (const TZmMemoryBitmap* f = ImageAt(static_cast<size_t>(dc.BlinkPhase) % ImageCount())) frame = f;
+  const std::span<const uint8_t> bytes = frame->Image.Bytes();
   auto pixel = [&](int64_t sx, int64_t sy) {
     return GetPackedPixel(bytes, Width, ColorBit, static_cast<int32_t>(sx), static_cast<int32_t>(sy));
   };

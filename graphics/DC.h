@@ -64,6 +64,7 @@ struct TZmTextStyle {
   uint32_t Color = 0;   // stored panel colour
   int32_t Align = 4;    // vertical * 3 + horizontal
   int32_t Option = 0;   // bit 0 no wrap, bit 15 inverse
+  uint32_t Flash = 0;   // blink phases in which the text is off (see BlinkPhase)
   std::string Text;     // UTF-8
 };
 
@@ -102,6 +103,11 @@ public:
   uint16_t DashMask = 0x8000;
   bool DashContinue = false;
   bool SolidGradients = false;
+  // The panel's blink counter to draw at: a flashing text whose Flash shares
+  // a bit with it is in its off phase (an inverse text keeps its box), and
+  // an animated picture shows frame BlinkPhase modulo its frame count.
+  // 0, the editor's view, shows every text and the first frame.
+  int32_t BlinkPhase = 0;
   // Colour description of the model being drawn; set by the owner.
   TZmPanelColors Colors;
   // Text output; nullptr means the process-wide font rasteriser.

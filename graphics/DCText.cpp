@@ -72,6 +72,14 @@ void TZmDC::DrawText(int32_t option, int32_t left, int32_t top, int32_t right, i
       HLine(CL, CR, y, color);
     textColor = ids ? IdentityColor(*ids) : ConvertColor(~style.Color, option);
   }
+  // The off phase of a flashing text keeps its inverse box: only the glyphs go.
+  if (style.Flash & static_cast<uint32_t>(BlinkPhase)) {
+    CL = savedL;
+    CT = savedT;
+    CR = savedR;
+    CB = savedB;
+    return;
+  }
 
   std::vector<std::u32string> lines =
     SplitLines(DecodeText(overrideText.empty() ? std::string_view(style.Text) : overrideText));
@@ -122,7 +130,29 @@ void TZmDC::DrawText(int32_t option, int32_t left, int32_t top, int32_t right, i
     if (y - margin > CB || y + lineHeight + margin < CT)
       continue;
     const std::u32string& line = lines[n];
-    const int64_t lw = r->RunWidth(line);
+    // Cut into the panel's glyphs: a line with right-to-left letters is one
+    // glyph; other lines are clusters (a character with its marks; a mark
+    // without a character has no glyph).
+    std::vector<std::pair<std::u32string_view, int64_t>> glyphs;
+    if (std::any_of(line.begin(), line.end(), IsRightToLeftChar)) {
+      glyphs.emplace_back(line, r->RunWidth(line));
+    } else {
+      for (size_t i = 0; i < line.size();) {
+        if (IsMarkChar(line[i])) {
+          ++i;
+          continue;
+        }
+        size_t j = i + 1;
+        while (j < line.size() && j - i < kGlyphClusterMax && IsMarkChar(line[j]))
+          ++j;
+        const std::u32string_view cluster(line.data() + i, j - i);
+        glyphs.emplace_back(cluster, r->RunWidth(cluster));
+        i = j;
+      }
+    }
+    int64_t lw = 0;
+    for (const auto& g : glyphs)
+      lw += g.second;
     int64_t x;
     switch (align % 3) {
     case 0:
@@ -135,16 +165,27 @@ void TZmDC::DrawText(int32_t option, int32_t left, int32_t top, int32_t right, i
       x = static_cast<int64_t>(right) - lw + 1;
       break;
     }
-    r->RenderRun(line, run);
-    for (int32_t j = 0; j < run.Height; ++j) {
-      const int64_t py = y + run.Top + j;
-      if (py < CT || py > CB)
-        continue;
-      for (int32_t i = 0; i < run.Width; ++i) {
-        const int64_t px = x + run.Left + i;
-        if (px >= CL && px <= CR && run.At(i, j))
-          Put(static_cast<int32_t>(px), static_cast<int32_t>(py), textColor);
+    // The panel draws a line glyph by glyph, each cut to its own box (its
+    // advance by the line height, at most a glyph canvas): what reaches
+    // beyond it (the hook of a "J") does not show there, so not here either.
+    auto glyph = [&](std::u32string_view part, int64_t at, int64_t width) {
+      r->RenderRun(part, run);
+      const int64_t boxRight = at + std::min<int64_t>(width, int64_t(kGlyphCanvas)) - 1;
+      const int64_t boxBottom = y + std::min<int64_t>(lineHeight, int64_t(kGlyphCanvas)) - 1;
+      for (int32_t j = 0; j < run.Height; ++j) {
+        const int64_t py = y + run.Top + j;
+        if (py < CT || py > CB || py < y || py > boxBottom)
+          continue;
+        for (int32_t i = 0; i < run.Width; ++i) {
+          const int64_t px = at + run.Left + i;
+          if (px >= CL && px <= CR && px >= at && px <= boxRight && run.At(i, j))
+            Put(static_cast<int32_t>(px), static_cast<int32_t>(py), textColor);
+        }
       }
+    };
+    for (const auto& [part, width] : glyphs) {
+      glyph(part, x, width);
+      x += width;
     }
   }
   CL = savedL;

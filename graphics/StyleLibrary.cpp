@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/Texts.h"
+#include "image/Context.h"
 #include "graphics/Bevel.h"
 #include "graphics/DC.h"
 #include "graphics/Pen.h"
@@ -13,6 +14,15 @@
 void TZmBevelScripts::Serialize(TZmSerialization& s)
 {
   SerializeTag7(s, "ID", ID);
+}
+
+void TZmBevelScripts::WriteROM(TZmCompiler& compiler)
+{
+  const TZmBevelScript* first = Script(0);
+  const TZmBevelClient c = first ? DescribeBevelClient(first->Script) : TZmBevelClient{};
+  TZmStream& out = compiler.Output();
+  out.SeekEnd();
+  for (int32_t v : {c.Left, c.Top, c.Right, c.Bottom, c.MinWidth, c.MinHeight}) out.WriteI32(v);
 }
 
 const TZmBevelScript* TZmBevelScripts::Script(int32_t index) const
@@ -303,6 +313,8 @@ public:
   }
 
   TZmClientRect Run();
+  // The smallest size the script draws (0x7200), when it says one.
+  int32_t MinWidth = INT32_MIN, MinHeight = INT32_MIN;
 
 private:
   bool Next(uint16_t& w)
@@ -445,6 +457,8 @@ TZmClientRect ScriptRunner::Run()
       case 0x7001: Fill(true); break;
       case 0x7200:
         if (!Operands(2)) return End();
+        MinWidth = P[0];
+        MinHeight = P[1];
         if (int64_t(Rt) - Lf < P[0] || int64_t(Bt) - Tp < P[1]) return {};
         break;
       case 0x7400:
@@ -478,6 +492,22 @@ TZmClientRect ScriptRunner::Run()
 }
 
 }  // namespace
+
+TZmBevelClient DescribeBevelClient(std::span<const uint8_t> script)
+{
+  // The script runs once over a rectangle that no minimum refuses, drawing
+  // into a context of one pixel; the client area's sides give the offsets.
+  constexpr int32_t kLeft = 1000, kTop = 2000, kRight = 2999, kBottom = 3999;
+  TZmDC scratch(1, 1);
+  std::unique_ptr<TZmBevelInf> plain(NewObject<TZmBevelInf>());
+  ScriptRunner runner(script, scratch, *plain, nullptr, 0, kLeft, kTop, kRight, kBottom);
+  const TZmClientRect r = runner.Run();
+  TZmBevelClient c;
+  if (!r.Empty()) c = {r.Left - kLeft, r.Top - kTop, r.Right - kRight, r.Bottom - kBottom, INT32_MIN, INT32_MIN};
+  c.MinWidth = runner.MinWidth;
+  c.MinHeight = runner.MinHeight;
+  return c;
+}
 
 TZmClientRect RunBevelScript(std::span<const uint8_t> script, TZmDC& dc, const TZmBevelInf& bevel,
                              const TZmIdentitySource* ids, int32_t colorOption, int32_t left, int32_t top,

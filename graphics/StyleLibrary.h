@@ -3,6 +3,7 @@
 // and bevels refer to by number: dashes, fill patterns, point markers and
 // bevel scripts. Built once, read-only afterwards; nothing of it is stored in
 // projects.
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -70,13 +71,15 @@ struct TZmBevelScript {
 };
 
 // A list of scripts with an ID. Bevel records refer to it as a shared
-// resource; its own compiled record is empty, its stored form (the ID) keeps
-// different lists apart when equal resources are merged.
+// resource; its stored form (the ID) keeps different lists apart when equal
+// resources are merged. Its compiled record tells the panel where its first
+// script puts the client area (TZmBevelClient, six words), so that what the
+// panel draws inside an object lies where the editor draws it.
 class TZmBevelScripts : public TZmPersistentROM {
 public:
   const char* ClassName() const override { return "TZmBevelScripts"; }
   void Serialize(TZmSerialization& s) override;
-  void WriteROM(TZmCompiler&) override {}
+  void WriteROM(TZmCompiler& compiler) override;
 
   size_t Count() const { return Scripts.size(); }
   const TZmBevelScript* Script(int32_t index) const;
@@ -142,6 +145,17 @@ struct TZmClientRect {
   bool operator==(const TZmClientRect&) const = default;
   bool Empty() const { return Left == 0 && Top == 0 && Right == 0 && Bottom == 0; }
 };
+
+// Where a script puts the client area: each side's offset from the same
+// side of the object's rectangle (the bevel's Space not included), and the
+// smallest right - left and bottom - top it draws; below them the object
+// has no bevel and its whole rectangle is the client area.
+struct TZmBevelClient {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+  int32_t MinWidth = INT32_MIN, MinHeight = INT32_MIN;
+  bool operator==(const TZmBevelClient&) const = default;
+};
+TZmBevelClient DescribeBevelClient(std::span<const uint8_t> script);
 
 // Runs a bevel script over the object rectangle and returns the client
 // rectangle (all zero when the script refuses the size). Execution stops at

@@ -140,6 +140,7 @@ static TZmTextStyle StyleOf(const TZmMultiText& t)
   style.Color = t.Color;
   style.Align = static_cast<int32_t>(t.Align);
   style.Option = static_cast<int32_t>(t.Option);
+  style.Flash = t.Flash;
   style.Text = t.FontText->Text;
   return style;
 }

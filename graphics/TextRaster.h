@@ -34,6 +34,13 @@ public:
   virtual void RenderRun(std::u32string_view run, TZmGlyphRun& out) = 0;
 };
 
+// The panel's glyphs as the compiler makes them: a cluster is a character
+// with at most kGlyphClusterMax - 1 marks after it, drawn on a canvas of
+// kGlyphCanvas pixels and cut to its advance by the line height. The
+// editor draws texts cut the same way.
+inline constexpr size_t kGlyphClusterMax = 16;
+inline constexpr int32_t kGlyphCanvas = 256;
+
 // Character classes used for line layout and glyph cutting.
 bool IsControlChar(char32_t cp);
 bool IsMarkChar(char32_t cp);         // non-spacing, enclosing or spacing combining mark

@@ -112,6 +112,9 @@ public:
   virtual int32_t LinkRegisters(int32_t start) { return start; }
   // True when the project has a scene with this ID.
   virtual bool HasScene(int32_t) { return false; }
+  // Whether HasScene answers for a project; a bare context knows no scene,
+  // so a target it cannot find is not reported missing.
+  virtual bool KnowsScenes() const { return false; }
   // A new shared resource was added (glyph strings fill their font's table).
   virtual void ResourceAdded(uint32_t, TZmPersistentROM*) {}
   // Writes the record of a resource the driver makes itself (fonts, glyph

@@ -19,10 +19,31 @@
 
 namespace {
 
+// Warnings for objects that can do nothing on the panel.
+enum : int {
+  kDeadNoTarget = 9400,
+  kDeadMissingTarget = 9401,
+  kDeadNoFunction = 9402,
+  kDeadNoKeyCode = 9403,
+};
+
+void WarnDead(TZmCompiler& compiler, TZmPersistent* owner, int format, std::initializer_list<TZmFormatArg> more)
+{
+  std::vector<TZmFormatArg> args;
+  args.emplace_back(compiler.CurrentScene ? compiler.CurrentScene->GetDisplayName() : std::string());
+  args.emplace_back(owner ? owner->GetDisplayName() : std::string());
+  args.insert(args.end(), more.begin(), more.end());
+  compiler.Messages->Add(TZmMessage::Warning, TZmMessage::ScreenObject, SafeFormat(GetText(format), args), owner, 0);
+}
+
+// The panel functions the panel knows (list 2020): 1 back, 2 the start
+// screen, 3 back light off, 4 the buzzer.
+bool KnownPanelFunction(uint32_t type) { return type >= 1 && type <= 4; }
+
 // Scene IDs are at most 255; anything beyond the 24 bits of a scene
 // reference would spill into its kind byte, so it is refused and compiled
 // as "no target".
-void WriteSceneReference(TZmCompiler& compiler, uint32_t page, TZmPersistent* owner)
+void WriteSceneReference(TZmCompiler& compiler, uint32_t page, TZmPersistent* owner, bool deadIsWarned = true)
 {
   if (page > 0xFFFFFF) {
     compiler.Messages->Add(TZmMessage::ObjectError, TZmMessage::ScreenObject,
@@ -31,6 +52,16 @@ void WriteSceneReference(TZmCompiler& compiler, uint32_t page, TZmPersistent* ow
     compiler.Output().WriteU32(0);
     return;
   }
+  // A target that does not exist (deleted, or never made) leaves a button
+  // that does nothing: the panel gets no target and the user a warning
+  // that leads to the button.
+  if (page != 0 && compiler.KnowsScenes() && !compiler.HasScene(static_cast<int32_t>(page))) {
+    if (deadIsWarned) WarnDead(compiler, owner, kDeadMissingTarget, {page});
+    compiler.Output().SeekEnd();
+    compiler.Output().WriteU32(0);
+    return;
+  }
+  if (page == 0 && deadIsWarned) WarnDead(compiler, owner, kDeadNoTarget, {});
   compiler.WriteFixup(0x92000000u | page);
 }
 
@@ -76,7 +107,7 @@ std::string Labelled(int base, int n, const std::string& value) { return GetText
 // condition is read; its write address is optional and never reported empty.
 void RegisterSafeControl(TZmCompiler& compiler, TZmSafeControl* safe, TZmPersistent* owner)
 {
-  if (!safe->Condition->ReadValue->Expression.empty()) safe->Condition->Register(compiler, owner, 0, false);
+  safe->Register(compiler, owner, 0);
 }
 
 std::string PageLine(TZmComponent* self, uint32_t page, int base)
@@ -325,6 +356,7 @@ void TZmButtonFun::WriteROM(TZmCompiler& compiler)
 {
   WriteBase(compiler);
   RegisterBase(compiler);
+  if (!KnownPanelFunction(Type)) WarnDead(compiler, this, kDeadNoFunction, {});
 }
 
 std::string TZmButtonFun::GetInfoLine(int32_t index, int32_t mode)
@@ -355,6 +387,7 @@ void TZmButtonKey::WriteROM(TZmCompiler& compiler)
   WriteBase(compiler);
   Key->WriteROM(compiler);  // +48, inline
   RegisterBase(compiler);
+  if (Key->Normal == 0) WarnDead(compiler, this, kDeadNoKeyCode, {});
 }
 
 std::string TZmButtonKey::GetInfoLine(int32_t index, int32_t mode)
@@ -520,7 +553,9 @@ void TZmBtnSystem::WriteROM(TZmCompiler& compiler)
       compiler.WriteReference(resNumberFormat, SetValueDisplayNumInf);
       break;
     case 8: case 12:
-      WriteSceneReference(compiler, JumpPage, this);
+      // The scene makes its own paging keys (12); one without a neighbour
+      // pages nowhere, which is no mistake of the user's.
+      WriteSceneReference(compiler, JumpPage, this, Type == 8);
       break;
     case 9:
       out.WriteU32(FunType);
@@ -540,6 +575,7 @@ void TZmBtnSystem::WriteROM(TZmCompiler& compiler)
       break;
   }
   RegisterSafeControl(compiler, SafeControl, this);
+  if (Type == 10 && Key->Normal == 0) WarnDead(compiler, this, kDeadNoKeyCode, {});
   switch (Type) {
     case 1: case 2: case 3: case 4: ONWriteValue->Register(compiler, this, 0, true); break;
     case 5: RegisterEntryValue(compiler, SetValueWriteValue, this); break;

@@ -6,6 +6,7 @@
 #include "base/Texts.h"
 #include "image/Context.h"
 #include "devices/Bindings.h"
+#include "devices/RegRule.h"
 #include "graphics/Bevel.h"
 #include "graphics/DC.h"
 #include "graphics/Pen.h"
@@ -83,6 +84,10 @@ void TZmReadInfBase::WriteReadInf(TZmCompiler& compiler)
 
 void TZmReadInfBase::RegisterReadInf(TZmCompiler& compiler)
 {
+  // A display without a read address shows nothing that changes: its
+  // empty address is reported like an empty write address.
+  if (ReadValue->ReadValue->Expression.empty())
+    compiler.Report(this, 0, true, 1, std::string(), kindAll, static_cast<int32_t>(ReadValue->DataType), true);
   ReadValue->Register(compiler, this, 0, true);
   DisplayFlag->Register(compiler, this, 0, true);
 }

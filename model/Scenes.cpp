@@ -5,12 +5,18 @@
 #include "base/Format.h"
 #include "base/Texts.h"
 #include "image/Context.h"
+#include "image/Messages.h"
 #include "devices/Model.h"
 #include "graphics/Bitmap.h"
 #include "graphics/DC.h"
 #include "model/Buttons.h"
 #include "model/Component.h"
 #include "model/Project.h"
+
+namespace {
+// The warning of an automatic jump to a scene that does not exist.
+constexpr int kDeadJump = 9405;
+}  // namespace
 
 template <typename T>
 static void RemoveFrom(std::vector<T*>& list, const T* item)
@@ -196,10 +202,15 @@ void TZmScene::WriteROM(TZmCompiler& compiler)
   compiler.WriteFixup(0x94000000u | (static_cast<uint32_t>(ID) & 0xFFFFFF));
   out.WriteU32(DelayJumpScene);
   TZmHMI* project = Project();
-  if (JumpSceneID != 0 && project && project->SceneGroups->FindScene(static_cast<int32_t>(JumpSceneID)))
+  if (JumpSceneID != 0 && project && project->SceneGroups->FindScene(static_cast<int32_t>(JumpSceneID))) {
     compiler.WriteFixup(0x92000000u | (JumpSceneID & 0xFFFF));
-  else
+  } else {
     out.WriteU32(0);
+    // The jump goes nowhere on the panel; the warning leads to the scene.
+    if (JumpSceneID != 0 && project)
+      compiler.Messages->Add(TZmMessage::Warning, TZmMessage::ScreenObject,
+                             SafeFormat(GetText(kDeadJump), {GetDisplayName(), JumpSceneID}), this, 0);
+  }
   size_t backgroundSlot = out.Size();
   out.WriteU32(0);
   out.WriteU32(0);  // focus list

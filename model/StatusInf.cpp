@@ -60,7 +60,10 @@ void TZmStatusInf::WriteROM(TZmCompiler& compiler)
   out.SeekEnd();
   out.WriteU32(Option);
   out.WriteU32(ExternFlag);
-  out.WriteU32(0);
+  // A state without a fill writes 0, as images made before fills reached
+  // the panel hold there.
+  if (Brush->StyleIndex != 0) compiler.WriteReference(resBrush, Brush);
+  else out.WriteU32(0);
   if (Image->Width != 0 && Image->Height != 0) compiler.WriteReference(resPictureBitmap, Image);
   else out.WriteU32(0);
   out.WriteU32(TransparentColor);
@@ -86,7 +89,12 @@ void TZmStatusInf::Paint(TZmDC& dc, const TZmIdentitySource* ids, int32_t colorO
 {
   dc.Pen.Width = 0;
   Brush->Select(dc, ids, colorOption);
+  // A one-bit panel has no shades between its two colours: a gradient fills
+  // in its first colour there, on the panel as here.
+  const bool solid = dc.SolidGradients;
+  if (dc.Colors.ColorBit == 1) dc.SolidGradients = true;
   dc.Rectangle(left, top, right, bottom);
+  dc.SolidGradients = solid;
   if (Image->Width > 0 && Image->Height > 0)
     Image->DrawBitmap(dc, colorOption, ImageLeft, ImageTop, ids, TransparentColor, static_cast<int32_t>(Option), left,
                       top, right, bottom);

@@ -21,15 +21,17 @@ public:
   const char* ClassName() const override { return "TZmStatusInf"; }
   void Initialize() override;
   void Serialize(TZmSerialization& s) override;
-  // 40 bytes; the runtime reads the picture at +12, its transparent value at
-  // +16, the texts at +20, the offsets at +24/+28, the comparison at +32 and
-  // its operand at +36. The brush is editor-only.
+  // 40 bytes; the runtime reads the fill (brush) at +8, the picture at +12,
+  // its transparent value at +16, the texts at +20, the offsets at +24/+28,
+  // the comparison at +32 and its operand at +36.
   void WriteROM(TZmCompiler& compiler) override;
   ~TZmStatusInf() override;
   void ChangeColorFormat(int32_t from, int32_t to);
   void ScaleFont(double sx, double sy);
   // Brush, picture and first text into the rectangle (inclusive); the text
-  // goes into the rectangle shrunk by `textInset`. Stored values are never changed.
+  // goes into the rectangle shrunk by `textInset`. Stored values are never
+  // changed. The panel draws the same (a gradient fill of a one-bit panel
+  // in its first colour).
   void Paint(TZmDC& dc, const TZmIdentitySource* ids, int32_t colorOption, int32_t left, int32_t top, int32_t right,
              int32_t bottom, int32_t textInset) const;
 

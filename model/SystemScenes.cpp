@@ -117,14 +117,13 @@ void TitleBar(TZmScene* s, const TLayout& l, const std::string& title)
   name->MultiTexts->First()->Color = 0;
 }
 
-void State(TZmStatusInfs* list, const std::string& text, const char* value, int32_t size, bool inverse)
+// A look; a filled one is black with white text.
+void State(TZmStatusInfs* list, const std::string& text, const char* value, int32_t size, bool filled)
 {
   TZmStatusInf* s = list->Add();
-  s->Brush->StyleIndex = inverse ? 1 : 0;
+  s->Brush->StyleIndex = filled ? 1 : 0;
   s->Brush->Color = 1;
-  Text(s->MultiTexts, text, size, 4);
-  // A state's brush stays in the editor; the panel fills behind inverse text.
-  if (inverse) s->MultiTexts->First()->Option |= 0x8000;
+  Text(s->MultiTexts, text, size, 4, filled ? 0 : 1);
   s->NumberCmp = 0;
   s->CmpValue->ReadValue->Expression = value;
 }
@@ -246,7 +245,8 @@ void Setup(TZmSceneGroup* g, const TZmModel& m, const TLayout& l)
   auto* exit = CreateComponent<TZmButtonFun>(s->ComponentGroup);
   Boxed(s, exit, {fieldRight + l.Margin + 1, y, l.W - 1 - l.Margin, y + row - 1});
   exit->Type = 1;
-  State(exit->StatusInfs, GetText(9108), "", l.Font, false);
+  State(exit->StatusInfs, GetText(9108), "0", l.Font, false);
+  State(exit->StatusInfs, GetText(9108), "1", l.Font, true);  // held down
   y += row + l.Margin;
   // The screen keys would page through the system scenes: they stay quiet.
   for (int32_t function : {1280, 1536})
@@ -268,11 +268,26 @@ void Message(TZmSceneGroup* g, const TLayout& l, int32_t id, int text)
   Label(s, {2 * l.Margin + 2, 2 * l.Margin + 2, l.W - 3 - 2 * l.Margin, l.H - 3 - 2 * l.Margin}, name, l.Big, 4);
 }
 
+// The question a safe control asks before its object acts: enter does it,
+// back does not (the runtime's confirmation keys).
+void Confirmation(TZmSceneGroup* g, const TZmModel& m, const TLayout& l)
+{
+  const std::string question = GetText(9410);
+  TZmScene* s = NewScene(g, kConfirmationScene, question);
+  Outline(s, {l.Margin, l.Margin, l.W - 1 - l.Margin, l.H - 1 - l.Margin});
+  Outline(s, {l.Margin + 2, l.Margin + 2, l.W - 3 - l.Margin, l.H - 3 - l.Margin});
+  const int32_t inner = 2 * l.Margin + 2, bottom = l.H - 3 - 2 * l.Margin;
+  const int32_t answers = (FontPixelSize(l.Font) * 5 + 3) / 4;
+  Label(s, {inner, inner, l.W - 1 - inner, bottom - answers}, question, l.Big, 4);
+  Label(s, {inner, bottom - answers + 1, l.W - 1 - inner, bottom},
+        SafeFormat(GetText(9411), {Caption(m, kKeyEnter), Caption(m, kKeyBack)}), l.Font, 4);
+}
+
 }  // namespace
 
 const std::vector<int32_t>& SystemSceneIDs()
 {
-  static const std::vector<int32_t> ids = {224, 233, 234, 235, 240, 241, 242, 243, 244, 245};
+  static const std::vector<int32_t> ids = {224, 233, 234, 235, kConfirmationScene, 240, 241, 242, 243, 244, 245};
   return ids;
 }
 
@@ -288,6 +303,7 @@ TZmSceneGroup* AddSystemScenes(TZmHMI& root, const TZmModel& model)
   if (wanted(224)) Setup(g, model, l);
   for (int32_t id : {233, 234, 235})
     if (wanted(id)) Keypad(g, model, l, id);
+  if (wanted(kConfirmationScene)) Confirmation(g, model, l);
   const int texts[] = {9120, 9121, 9122, 9123, 9124, 9125};
   for (int32_t i = 0; i < 6; ++i)
     if (wanted(240 + i)) Message(g, l, 240 + i, texts[i]);

@@ -244,6 +244,8 @@ int32_t VerifyImage(RtRuntime& rt, int32_t reason)
 
 void ShowScene(RtRuntime& rt, uint32_t record, bool push)
 {
+  // A question a safe control asked is forgotten with the scene that asked it.
+  rt.Input.Confirming = rt.Input.ConfirmScene = 0;
   if (record == 0) {
     if (rt.HistoryCount == 0) return;
     const RtHistoryEntry e = rt.History[--rt.HistoryCount];

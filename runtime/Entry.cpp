@@ -69,12 +69,18 @@ void DataTypeRange(uint32_t dataType, double& low, double& high)
 void Message(RtRuntime& rt, int32_t scene)
 {
   // The entry stays open: back on the keypad, the next key starts anew.
-  rt.Input.Entry.Kind |= rtEntryReplace;
+  rt.Input.Entry.Kind = (rt.Input.Entry.Kind | rtEntryReplace) & ~rtEntrySignChosen;
   GotoScene(rt, scene, kRtMessageTicks);
 }
 
 void Commit(RtRuntime& rt)
 {
+  // The object's condition is asked again when the value would be written;
+  // refused, the keypad stays and nothing is written.
+  if (!SafeConditionHolds(rt, rt.Input.EditedObject)) {
+    RefuseBeep(rt);
+    return;
+  }
   RtEntry& e = rt.Input.Entry;
   int64_t value;
   const bool number = ParseEntry(e.View(), e.Kind & 0xFF, e.Decimals, DecimalChar(rt), value);
@@ -125,18 +131,22 @@ void EntryKey(RtRuntime& rt, uint16_t c)
   const uint32_t kind = e.Kind & 0xFF;
   const bool replace = e.Kind & rtEntryReplace;
   auto append = [&](char ch) {
-    if (replace) e.Length = 0;
+    if (replace) {
+      // A sign chosen for the shown value stays with what is typed instead.
+      const bool minus = (e.Kind & rtEntrySignChosen) && e.Length > 0 && e.Text[0] == '-';
+      e.Length = 0;
+      if (minus) e.Text[static_cast<size_t>(e.Length++)] = '-';
+    }
     if (static_cast<size_t>(e.Length) < kRtEntryChars) e.Text[static_cast<size_t>(e.Length++)] = ch;
-    e.Kind &= ~rtEntryReplace;
+    e.Kind &= ~(rtEntryReplace | rtEntrySignChosen);
   };
   if (c == '-') {
     if (kind == 4) {
       append('-');
     } else if (kind == rtEntryDecimal || kind == rtEntryFloat) {
-      if (replace) {
-        e.Length = 0;
-        append('-');
-      } else if (const auto at = e.View().find('-'); at != std::string_view::npos) {
+      // The sign of the text typed so far, or of the shown value while
+      // nothing is typed yet.
+      if (const auto at = e.View().find('-'); at != std::string_view::npos) {
         std::copy(e.Text.begin() + static_cast<ptrdiff_t>(at) + 1, e.Text.begin() + e.Length,
                   e.Text.begin() + static_cast<ptrdiff_t>(at));
         --e.Length;
@@ -145,10 +155,11 @@ void EntryKey(RtRuntime& rt, uint16_t c)
         e.Text[0] = '-';
         ++e.Length;
       }
+      if (replace) e.Kind |= rtEntrySignChosen;
     }
   } else if (c == rtCharBackspace) {
     if (e.Length > 0) --e.Length;
-    e.Kind &= ~rtEntryReplace;
+    e.Kind &= ~(rtEntryReplace | rtEntrySignChosen);
   } else if (c == rtCharEscape) {
     CloseEntry(rt);
     return;

@@ -118,6 +118,8 @@ bool Repeats(RtRuntime& rt, uint32_t record)
   return (type == 0x20000 && sub == 2) || (type == kSystemKey && sub == 7);
 }
 
+}  // namespace
+
 // A key bound on the shown scene goes down: its binding acts by its Type.
 void SystemKeyPress(RtRuntime& rt, uint32_t record)
 {
@@ -144,6 +146,8 @@ void SystemKeyPress(RtRuntime& rt, uint32_t record)
   }
 }
 
+namespace {
+
 void SystemKeyRelease(RtRuntime& rt, uint32_t record)
 {
   const uint32_t type = Field(rt, record, 4);
@@ -153,7 +157,7 @@ void SystemKeyRelease(RtRuntime& rt, uint32_t record)
 
 void NormalPress(RtRuntime& rt, int32_t key)
 {
-  RtInput& in = rt.Input;
+  if (ConfirmKey(rt, key)) return;
   const uint32_t n = FocusCount(rt);
   const bool visible = n && rt.FocusTimer > 0;
   switch (key) {
@@ -174,10 +178,7 @@ void NormalPress(RtRuntime& rt, int32_t key)
     case kRtKeyEnter:
       if (visible) {
         ShowFocus(rt);
-        if (const uint32_t object = FocusedRecord(rt)) {
-          in.PressedObject = object;
-          TouchObject(rt, object);
-        }
+        if (const uint32_t object = FocusedRecord(rt)) Operate(rt, object, false);
       } else if (n) {
         ShowFocus(rt);
       }
@@ -185,7 +186,7 @@ void NormalPress(RtRuntime& rt, int32_t key)
     default:
       // Hidden first: the binding may go back to a scene whose focus returns.
       HideFocus(rt);
-      if (const uint32_t record = SystemKeyRecord(rt, key)) SystemKeyPress(rt, record);
+      if (const uint32_t record = SystemKeyRecord(rt, key)) Operate(rt, record, true);
       break;
   }
 }
@@ -226,6 +227,7 @@ void Hold(RtRuntime& rt)
   if (in.Mode & rtKeyWaitRelease) return;
   if (rt.Status & rtRunning) {
     if (in.Mode & rtKeyEntry) return;
+    OperateHeld(rt, in.Hold);
     if (in.Key == kRtKeyBack && in.Hold == kRtLongPressTicks) {
       if (KeyClicks(rt)) Buzz(rt, 1200, 50);
       const uint32_t setup = SystemScene(rt.SceneNumber) ? 0 : FindScene(rt, rtSceneSetup);
@@ -234,6 +236,12 @@ void Hold(RtRuntime& rt)
       in.Mode |= rtKeyWaitRelease;
     } else if (in.Key == kRtKeyEnter && in.PressedObject && in.Hold >= kRtRepeatDelayTicks &&
                (in.Hold - kRtRepeatDelayTicks) % kRtRepeatTicks == 0 && Repeats(rt, in.PressedObject)) {
+      // Each repeat acts anew: only while the object's condition holds.
+      if (!SafeConditionHolds(rt, in.PressedObject)) {
+        RefuseBeep(rt);
+        in.Mode |= rtKeyWaitRelease;
+        return;
+      }
       if (KeyClicks(rt)) Buzz(rt, 1400, 10);
       TouchObject(rt, in.PressedObject);
     }
@@ -247,6 +255,7 @@ void Hold(RtRuntime& rt)
 void Release(RtRuntime& rt)
 {
   RtInput& in = rt.Input;
+  in.Guarded = 0;  // let go before its press time: nothing happens
   if (const uint32_t record = in.HeldBinding) {
     in.HeldBinding = 0;
     SystemKeyRelease(rt, record);
@@ -269,6 +278,7 @@ void KeyRestart(RtRuntime& rt)
   RtInput& in = rt.Input;
   in.Entry = RtEntry{};
   in.EditedObject = in.PressedObject = in.HeldBinding = 0;
+  in.Guarded = in.Confirming = in.ConfirmScene = 0;
   in.Key = -1;
   in.Mode = in.StableKeys ? rtKeyWaitRelease : rtKeyNormal;
   for (uint32_t w = rtWordEntry; w <= rtWordEntryMode; ++w) SetWord(rt, w, 0);

@@ -42,8 +42,16 @@ inline constexpr int32_t kRtRepeatTicks = 20;
 enum : uint32_t { rtKeyNormal = 0, rtKeyEntry = 1, rtKeyWaitRelease = 0x8000 };
 
 // Entry kinds (the display format's low byte); the flag makes the next
-// character replace the text (set when the entry opens).
-enum : uint32_t { rtEntryDecimal = 0, rtEntryHexadecimal = 1, rtEntryFloat = 2, rtEntryReplace = 0x8000 };
+// character replace the text (set when the entry opens). "-" before any
+// character toggles the shown value's sign; a character then replaces the
+// digits and keeps the sign (rtEntrySignChosen).
+enum : uint32_t {
+  rtEntryDecimal = 0,
+  rtEntryHexadecimal = 1,
+  rtEntryFloat = 2,
+  rtEntrySignChosen = 0x4000,
+  rtEntryReplace = 0x8000,
+};
 
 // Control characters of EntryKey. Codes 17..22 select the entry's sub-mode
 // 1..6 (the same code again goes back to 0); a key bound on the keypad scene
@@ -91,7 +99,21 @@ struct RtInput {
   uint32_t EditedObject = 0;   // record whose value is being entered, 0: none
   bool KeyHeld = false;        // keeps the focus frame on while a key is down
   RtEntry Entry;
+  // Safe controls: an object whose key must be held for its press time
+  // (acts when Hold reaches GuardTicks), and one waiting on its
+  // confirmation scene. *Key: the object is a system-key binding, else the
+  // focused object pressed with enter.
+  uint32_t Guarded = 0;
+  int32_t GuardTicks = 0;
+  bool GuardedKey = false;
+  uint32_t Confirming = 0;
+  uint32_t ConfirmScene = 0;  // record of the confirmation scene shown
+  bool ConfirmingKey = false;
 };
+
+// The refusal of a safe control: a low tone, whatever the key clicks.
+inline constexpr int32_t kRtErrorBeepHz = 400;
+inline constexpr int32_t kRtErrorBeepTicks = 30;
 
 // Forgets every key and the entry (the host does this when it starts).
 void KeyReset(RtRuntime& rt);
@@ -105,6 +127,24 @@ void KeyTick(RtRuntime& rt);
 uint32_t FocusedRecord(RtRuntime& rt);
 // The first system-key record of the shown scene bound to `key`, 0: none.
 uint32_t SystemKeyRecord(RtRuntime& rt, int32_t key);
+
+// A system-key binding of the shown scene acts by its Type (unguarded).
+void SystemKeyPress(RtRuntime& rt, uint32_t record);
+
+// ---- Safe controls (Safe.cpp): what a button, an entry or a system key
+// asks before it acts (the safe-control record at +32 of each).
+// The key of an object went down: refused with the error beep while its
+// condition is 0; otherwise it acts now, after its press time, or after
+// its confirmation scene.
+void Operate(RtRuntime& rt, uint32_t record, bool systemKey);
+// Called while the key is held (Hold counts ticks since the press).
+void OperateHeld(RtRuntime& rt, int32_t hold);
+// A key on the confirmation scene: enter acts and returns, back returns;
+// true when the key was taken.
+bool ConfirmKey(RtRuntime& rt, int32_t key);
+// Whether the object's condition allows it to act now (true without one).
+bool SafeConditionHolds(RtRuntime& rt, uint32_t record);
+void RefuseBeep(RtRuntime& rt);
 
 // Touches an object: its press action, or the entry for objects that edit
 // a value. ReleaseObject runs its release action.

@@ -30,6 +30,43 @@ uint32_t GroupCount(RtRuntime& rt, uint32_t group) { return ReadCount(rt, group,
 
 bool Visible(RtRuntime& rt, uint32_t condition) { return condition == 0 || BindingValue(rt, condition) != 0; }
 
+constexpr uint32_t kBevelBytes = 24;
+constexpr uint32_t kBevelClientBytes = 24;
+
+// Where the editor draws inside a control: its rectangle inside its bevel
+// (record +28). The bevel record says (+12 = 1) that its script list's
+// record describes the client area: each side's offset, then the smallest
+// size the bevel is drawn at. Images made before that hold 0 there: false,
+// and the caller keeps the rectangles such images were drawn in.
+bool ClientArea(RtRuntime& rt, const uint8_t* record, const Rect& b, Rect& out)
+{
+  const uint32_t bevel = GetU32(record + 28);
+  if (ImageRoom(rt, bevel) < kBevelBytes) return false;
+  uint8_t v[kBevelBytes];
+  VirtualRead(rt, bevel, v);
+  if (GetU32(v + 12) != 1) return false;
+  out = b;  // no bevel, or one too small to be drawn: the whole rectangle
+  const uint32_t script = GetU32(v + 20);
+  if (!script || ImageRoom(rt, script) < kBevelClientBytes) return true;
+  uint8_t c[kBevelClientBytes];
+  VirtualRead(rt, script, c);
+  auto at = [&](uint32_t i) { return static_cast<int32_t>(GetU32(c + 4 * i)); };
+  if (int64_t(b.X2) - b.X1 < at(4) || int64_t(b.Y2) - b.Y1 < at(5)) return true;
+  const int64_t space = static_cast<int32_t>(GetU32(v + 8));
+  const Rect r = {Add(b.X1, at(0) + space), Add(b.Y1, at(1) + space), Add(b.X2, at(2) - space), Add(b.Y2, at(3) - space)};
+  // An all-zero area is the editor's "no client area".
+  if (r.X1 != 0 || r.Y1 != 0 || r.X2 != 0 || r.Y2 != 0) out = r;
+  return true;
+}
+
+// The rectangle an object's contents go into: its client area, or in an
+// image without one the rectangle shrunk by `legacy`.
+Rect Contents(RtRuntime& rt, const uint8_t* record, const Rect& b, int32_t legacy)
+{
+  Rect r;
+  return ClientArea(rt, record, b, r) ? r : Shrunk(b, legacy);
+}
+
 // Text read from word registers, in the read-text record's character
 // layout: 0 two characters a word low byte first, 1 high byte first, 2 one
 // character a word (low byte), 3 its high byte, 4 and 5 as 0 and 1, 6 one
@@ -89,7 +126,7 @@ void DrawBar(RtRuntime& rt, const uint8_t* r, Rect b)
   if (x1 <= x2 && y1 <= y2) FillRect(rt, narrow(x1), narrow(y1), narrow(x2), narrow(y2), 1);
 }
 
-void DrawNumberEntry(RtRuntime& rt, uint32_t record, const uint8_t* r, Rect b)
+void DrawNumberEntry(RtRuntime& rt, uint32_t record, const uint8_t* r, const Rect& b)
 {
   const RtNumberFormat format = ReadNumberFormat(rt, GetU32(r + 52));
   const int32_t v = ShownValue(BindingValue(rt, GetU32(r + 36)), format, static_cast<int32_t>(GetU32(r + 56)),
@@ -102,19 +139,27 @@ void DrawNumberEntry(RtRuntime& rt, uint32_t record, const uint8_t* r, Rect b)
   } else {
     glyphs = FormatNumber(v, format, Word(rt, rtWordDecimal));
   }
-  const Rect in1 = Shrunk(b, 1);
-  DrawText(rt, in1.X1, in1.Y1, in1.X2, in1.Y2, TextListEntry(rt, GetU32(r + 48), 0), glyphs, false);
+  const Rect area = Contents(rt, r, b, 1);
+  DrawText(rt, area.X1, area.Y1, area.X2, area.Y2, TextListEntry(rt, GetU32(r + 48), 0), glyphs, false);
 }
 
-void DrawButton(RtRuntime& rt, uint32_t record, uint32_t type, const uint8_t* r, Rect b)
+void DrawButton(RtRuntime& rt, uint32_t record, uint32_t type, const uint8_t* r, const Rect& b)
 {
   int32_t value;
   if (type == 0x30000) value = BindingValue(rt, GetU32(r + 48));
   else if (type == 0x30001) value = BindingValue(rt, GetU32(r + 36));
   else value = record == rt.Input.PressedObject ? 1 : 0;
   const uint32_t table = GetU32(r + (type == 0x30001 ? 48 : 36));
-  const Rect in = Shrunk(b, 1);
-  DrawState(rt, in.X1, in.Y1, in.X2, in.Y2, table, StateIndex(rt, table, value), 1);
+  const int32_t index = StateIndex(rt, table, value);
+  // A multi-state object's text, like a lamp's, fills its client area;
+  // a button's keeps a pixel from its edge.
+  Rect in;
+  int32_t inset = type == 0x30001 ? 0 : 1;
+  if (!ClientArea(rt, r, b, in)) {
+    in = Shrunk(b, 1);
+    inset = 1;
+  }
+  DrawState(rt, in.X1, in.Y1, in.X2, in.Y2, table, index, inset);
 }
 
 void FocusFrame(RtRuntime& rt)
@@ -247,25 +292,30 @@ void DrawObject(RtRuntime& rt, uint32_t record)
     case 9:
       if (needs(36)) {
         const uint32_t text = TextListEntry(rt, GetU32(r + 32), 0);
-        DrawText(rt, b.X1, b.Y1, b.X2, b.Y2, text, TextGlyphs(rt, text), true);
+        const Rect in = Contents(rt, r, b, 0);
+        DrawText(rt, in.X1, in.Y1, in.X2, in.Y2, text, TextGlyphs(rt, text), true);
       }
       break;
     case 12:
-      if (needs(56))
-        DrawRomBitmap(rt, b.X1, b.Y1, b.X2, b.Y2, GetU32(r + 52), GetU32(r + 40), static_cast<int32_t>(GetU32(r + 44)),
-                      static_cast<int32_t>(GetU32(r + 48)), GetU32(r + 32));
+      if (needs(56)) {
+        const Rect in = Contents(rt, r, b, 0);
+        DrawRomBitmap(rt, in.X1, in.Y1, in.X2, in.Y2, GetU32(r + 52), GetU32(r + 40),
+                      static_cast<int32_t>(GetU32(r + 44)), static_cast<int32_t>(GetU32(r + 48)), GetU32(r + 32));
+      }
       break;
     case 0x10000:
       if (needs(44) && Visible(rt, GetU32(r + 36))) {
         const uint32_t table = GetU32(r + 40);
-        DrawState(rt, b.X1, b.Y1, b.X2, b.Y2, table, StateIndex(rt, table, BindingValue(rt, GetU32(r + 32))), 0);
+        const Rect in = Contents(rt, r, b, 0);
+        DrawState(rt, in.X1, in.Y1, in.X2, in.Y2, table, StateIndex(rt, table, BindingValue(rt, GetU32(r + 32))), 0);
       }
       break;
     case 0x10001:
       if (needs(48) && Visible(rt, GetU32(r + 36))) {
         const int32_t v = BindingValue(rt, GetU32(r + 32));
         const std::vector<uint16_t> glyphs = FormatNumber(v, ReadNumberFormat(rt, GetU32(r + 44)), Word(rt, rtWordDecimal));
-        DrawText(rt, b.X1, b.Y1, b.X2, b.Y2, TextListEntry(rt, GetU32(r + 40), 0), glyphs, false);
+        const Rect in = Contents(rt, r, b, 0);
+        DrawText(rt, in.X1, in.Y1, in.X2, in.Y2, TextListEntry(rt, GetU32(r + 40), 0), glyphs, false);
       }
       break;
     case 0x10002:
@@ -276,7 +326,8 @@ void DrawObject(RtRuntime& rt, uint32_t record)
         VirtualRead(rt, source, t);
         if (GetU32(t + 8) == kNoAddress) break;
         const std::vector<uint16_t> glyphs = RegisterText(rt, GetU32(t), GetU32(t + 4), GetU32(t + 8));
-        DrawText(rt, b.X1, b.Y1, b.X2, b.Y2, TextListEntry(rt, GetU32(r + 32), 0), glyphs, false);
+        const Rect in = Contents(rt, r, b, 0);
+        DrawText(rt, in.X1, in.Y1, in.X2, in.Y2, TextListEntry(rt, GetU32(r + 32), 0), glyphs, false);
       }
       break;
     case 0x10007:
@@ -325,6 +376,7 @@ void DrawState(RtRuntime& rt, int32_t x1, int32_t y1, int32_t x2, int32_t y2, ui
   if (ImageRoom(rt, state) < kStateBytes) return;
   uint8_t s[kStateBytes];
   VirtualRead(rt, state, s);
+  FillBrush(rt, x1, y1, x2, y2, GetU32(s + 8));
   if (const uint32_t bitmap = GetU32(s + 12))
     DrawRomBitmap(rt, x1, y1, x2, y2, bitmap, GetU32(s + 16), static_cast<int32_t>(GetU32(s + 24)),
                   static_cast<int32_t>(GetU32(s + 28)), GetU32(s));

@@ -269,8 +269,15 @@ std::span<const uint8_t> BuiltinFont();
 void PaintTick(RtRuntime& rt);
 void DrawObject(RtRuntime& rt, uint32_t record);
 int32_t StateIndex(RtRuntime& rt, uint32_t table, int32_t value);
+// One state of a lamp, button or multi-state object in the rectangle: its
+// fill, its bitmap, then its text in the rectangle shrunk by `inset`.
 void DrawState(RtRuntime& rt, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t table, int32_t index,
                int32_t inset);
+// Fills the rectangle with a brush record (nothing for 0).
+void FillBrush(RtRuntime& rt, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t brush);
+// The 8 x 8 pattern of a brush style (bit 7 of a row is its left pixel);
+// unknown styles give the solid one.
+std::span<const uint8_t> BrushPattern(int32_t index);
 // Draws glyph codes with a multi-text record's font and settings.
 void DrawText(RtRuntime& rt, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t multiText,
               std::span<const uint16_t> glyphs, bool multiLine);

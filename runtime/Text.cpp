@@ -143,14 +143,17 @@ void DrawText(RtRuntime& rt, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uin
   if (y1 > y2) std::swap(y1, y2);
   if (align > 8) align = 0;
 
+  bool off = false;
   if (flash) {
     if (rt.BlinkCounter == 0) rt.BlinkCounter = 1;
-    if (flash & static_cast<uint32_t>(rt.BlinkCounter)) return;
+    off = (flash & static_cast<uint32_t>(rt.BlinkCounter)) != 0;
   }
   if (option & 0x8000) {
     FillRect(rt, x1, y1, x2, y2, colour);
     colour = ~colour;
   }
+  // A flashing text's off phase keeps its inverse box: only the glyphs go.
+  if (off) return;
   Font font;
   if (!ReadFont(rt, fontAddress, font)) return;
 
@@ -233,6 +236,8 @@ void DrawRomBitmap(RtRuntime& rt, int32_t x1, int32_t y1, int32_t x2, int32_t y2
   const int32_t height = static_cast<int32_t>(r.U32(bitmap + 4));
   const int32_t bits = static_cast<int32_t>(r.U32(bitmap + 8));
   if (width <= 0 || height <= 0 || !(bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 32)) return;
+  // A rectangle without width or height shows nothing, as in the editor.
+  if (x1 == x2 || y1 == y2) return;
   uint32_t pixels = bitmap + kBitmapHead;
   if (r.U32(bitmap + 16) > 1) {
     // Frames are shown in turn with the blink counter.

@@ -142,29 +142,31 @@ static int Main(int argc, char** argv)
   // The overview shows the controller's values: the tank level beside the
   // tank and the pressure at the gauge.
   auto* levelCaption = CreateComponent<TZmLabel>(overview);
-  frame(levelCaption, 72, 24, 141, 39);
+  frame(levelCaption, 72, 22, 141, 39);
   label(levelCaption->MultiTexts, "Level");
   auto* levelValue = CreateComponent<TZmNum>(overview);
   frame(levelValue, 72, 42, 141, 61);
   levelValue->ReadValue->ReadValue->Expression = "0:HR12";
   levelValue->DisplayNumInf->IntWidth = 4;
   label(levelValue->MultiTexts, "");
+  // The pressure in tenths of a bar, up to 99.9: its digits fit the frame
+  // beside the gauge.
   auto* pressure = CreateComponent<TZmNum>(overview);
   frame(pressure, 194, 20, 235, 37);
   pressure->ReadValue->ReadValue->Expression = "0:HR11";
-  pressure->DisplayNumInf->IntWidth = 3;
+  pressure->DisplayNumInf->IntWidth = 2;
   pressure->DisplayNumInf->FloatWidth = 1;
   label(pressure->MultiTexts, "");
 
   // The pumps scene: one of each display object and button.
   TZmComponentGroup* pumps = main->Scenes[1]->ComponentGroup;
+  // A look: filled ones are black with white text, on the panel as in the editor.
   auto state = [&](TZmStatusInfs* list, const char* text, int32_t fill, uint32_t cmp, const char* value) {
     TZmStatusInf* s = list->Add();
     s->Brush->StyleIndex = fill;
     s->Brush->Color = 1;
     label(s->MultiTexts, text);
-    // The brush fills in the editor only: the panel fills behind inverse text.
-    if (fill) s->MultiTexts->First()->Option |= 0x8000;
+    if (fill) s->MultiTexts->First()->Color = 0;
     s->NumberCmp = cmp;
     s->CmpValue->ReadValue->Expression = value;
   };
@@ -196,13 +198,18 @@ static int Main(int argc, char** argv)
   slider->BarSize = 6;
   slider->ReadValue->ReadValue->Expression = "0:HR13";
   slider->BarBrush->Color = 1;
-  auto button = [&](auto* b, int l, int t, const char* caption) {
-    frame(b, l, t, l + 48, t + 19);
-    state(b->StatusInfs, caption, 0, 0, "");
+  // A button shows its caption, and filled while it is held down.
+  auto buttonOn = [&](auto* b, int l, int t, int w, const char* caption) {
+    frame(b, l, t, l + w, t + 19);
+    state(b->StatusInfs, caption, 0, 0, "0");
+    state(b->StatusInfs, caption, 1, 0, "1");
     return b;
   };
+  auto button = [&](auto* b, int l, int t, const char* caption) { return buttonOn(b, l, t, 48, caption); };
+  // Start shows the pump's coil: filled while the pump runs.
   auto* start = button(CreateComponent<TZmButton>(pumps), 32, 52, "Start");
   start->Type = 3;
+  start->WriteValue->ReadValue->Expression = "0:C1";
   start->WriteValue->WriteValue->Expression = "0:C1";
   // Set opens the numeric keypad; the value is entered as the display
   // beside shows it, in tenths.
@@ -218,7 +225,7 @@ static int Main(int argc, char** argv)
   light->Type = 3;
   auto* enter = button(CreateComponent<TZmButtonKey>(pumps), 32, 76, "Enter");
   enter->Key->Normal = 13;
-  auto* jog = button(CreateComponent<TZmBtnStatusSet>(pumps), 84, 76, "Jog");
+  auto* jog = button(CreateComponent<TZmBtnStatusSet>(pumps), 84, 76, "Inch");
   jog->PressValue->ReadValue->Expression = "1";
   jog->PressValue->WriteValue->Expression = "0:HR14";
   jog->ReleaseValue->ReadValue->Expression = "0";
@@ -233,6 +240,78 @@ static int Main(int argc, char** argv)
   f1->Type = 2;
   f1->ONWriteValue->WriteValue->Expression = "0:C1";
 
+  // The settings scene: the speed on the keypad, the set point by steps
+  // and at once, the control mode, and two safe controls: Reset asks
+  // "Are you sure?" first and only while the pump stands; Flush must be
+  // held for a second.
+  TZmComponentGroup* settings = main->Scenes[2]->ComponentGroup;
+  auto caption = [&](TZmComponentGroup* into, int l, int t, int r, int b, const char* words, uint32_t align) {
+    auto* c = CreateComponent<TZmLabel>(into);
+    c->Rect = {l, t, r, b};
+    c->Bevel->ID = 0x10000;  // no frame
+    label(c->MultiTexts, words);
+    c->MultiTexts->First()->Align = align;
+    return c;
+  };
+  auto* settingsTitle = CreateComponent<TZmLabel>(settings);
+  frame(settingsTitle, 4, 2, 235, 19);
+  label(settingsTitle->MultiTexts, "Settings");
+  caption(settings, 4, 24, 59, 43, "Speed", 3);
+  auto* speed = CreateComponent<TZmEditNum>(settings);
+  frame(speed, 62, 24, 121, 43);
+  speed->WriteValue->DataType = 4;
+  speed->WriteValue->ReadValue->Expression = "0:HR17";
+  speed->WriteValue->WriteValue->Expression = "0:HR17";
+  speed->WriteValue->MinValue->Expression = "0";
+  speed->WriteValue->MaxValue->Expression = "1500";
+  speed->DisplayNumInf->IntWidth = 4;
+  label(speed->MultiTexts, "");
+  caption(settings, 126, 24, 165, 43, "Mode", 3);
+  auto* control = CreateComponent<TZmMutilStatus>(settings);
+  frame(control, 168, 24, 235, 43);
+  control->WriteValue->ReadValue->Expression = "0:HR18";
+  control->WriteValue->WriteValue->Expression = "0:HR18";
+  state(control->StatusInfs, "LOCAL", 0, 0, "0");
+  state(control->StatusInfs, "REMOTE", 1, 0, "1");
+  caption(settings, 4, 48, 59, 67, "Set point", 3);
+  auto step = [&](int l, int w, const char* caption, uint32_t type, const char* value) {
+    auto* b = buttonOn(CreateComponent<TZmButtonSetValue>(settings), l, 48, w, caption);
+    b->Type = type;
+    b->WriteValue->ReadValue->Expression = value;
+    b->WriteValue->WriteValue->Expression = "0:HR16";
+    b->WriteValue->MinValue->Expression = "0";
+    b->WriteValue->MaxValue->Expression = "1000";
+    return b;
+  };
+  step(62, 28, "-1", 2, "-1");
+  step(94, 28, "+1", 2, "1");
+  step(126, 38, "50 %", 1, "500");
+  auto* setpointShown = CreateComponent<TZmNum>(settings);
+  frame(setpointShown, 168, 48, 235, 67);
+  setpointShown->ReadValue->DataType = 4;
+  setpointShown->ReadValue->ReadValue->Expression = "0:HR16";
+  setpointShown->DisplayNumInf->IntWidth = 3;
+  setpointShown->DisplayNumInf->FloatWidth = 1;
+  label(setpointShown->MultiTexts, "");
+  auto* reset = buttonOn(CreateComponent<TZmButtonSetValue>(settings), 4, 72, 83, "Reset hours");
+  reset->Type = 1;
+  reset->WriteValue->ReadValue->Expression = "0";
+  reset->WriteValue->WriteValue->Expression = "0:HR19";
+  reset->SafeControl->Condition->ReadValue->Expression = "0:C1 == 0";
+  reset->SafeControl->DialogID = static_cast<uint32_t>(kConfirmationScene);
+  auto* hours = CreateComponent<TZmNum>(settings);
+  frame(hours, 92, 72, 151, 91);
+  hours->ReadValue->DataType = 4;
+  hours->ReadValue->ReadValue->Expression = "0:HR19";
+  hours->DisplayNumInf->IntWidth = 5;
+  label(hours->MultiTexts, "");
+  auto* flush = buttonOn(CreateComponent<TZmButton>(settings), 156, 72, 79, "Flush");
+  flush->Type = 3;
+  flush->WriteValue->ReadValue->Expression = "0:C2";  // filled while the coil is on
+  flush->WriteValue->WriteValue->Expression = "0:C2";
+  flush->SafeControl->PressTime = 10;  // a second
+  caption(settings, 4, 94, 235, 125, "Reset: pump stopped, asks first.\nFlush: hold it for a second.", 0);
+
   // The controls scene: a label, a scale beside a level, a table of
   // readings, a picture, and the two input objects.
   TZmScene* controls = TZmScene::Create(main);
@@ -240,7 +319,7 @@ static int Main(int argc, char** argv)
   controls->FDescription = "Controls";
   TZmComponentGroup* panel = controls->ComponentGroup;
   auto* title = CreateComponent<TZmLabel>(panel);
-  frame(title, 4, 4, 125, 19);
+  frame(title, 4, 2, 125, 19);
   label(title->MultiTexts, "Tank level");
   auto* scale = CreateComponent<TZmScale>(panel);
   scale->Rect = {4, 24, 59, 123};
@@ -295,7 +374,7 @@ static int Main(int argc, char** argv)
   TZmScene* diag = TZmScene::Create(service);
   diag->ID = 10;
   diag->FDescription = "Diagnostics";
-  diag->DelayJumpScene = 30000;
+  diag->DelayJumpScene = 30;  // seconds: back to the overview after half a minute
   diag->JumpSceneID = 1;
   auto* granted = CreateComponent<TZmLabel>(diag->ComponentGroup);
   frame(granted, 20, 40, 219, 87);

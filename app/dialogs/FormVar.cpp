@@ -218,8 +218,10 @@ void TFormVar::SelectionChanged()
     Tail = Q(Rule->Suffix);
     QTreeWidgetItem* parent = item->parent();
     if (parent && parent->data(0, kStationRole).isValid()) {
+      // Always with the station: an address without one means station 0
+      // only while station 0 exists, and would not follow a new ID.
       const int id = parent->data(0, kStationRole).toInt();
-      if (id != 0) Head = QString::number(id) + ':' + Head;
+      Head = QString::number(id) + ':' + Head;
     }
     if (Rule->Radix != radixNone) {
       lblMaxValue->setText(Q(RuleBoundText(*Rule, Rule->Max)));

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "app/pages/FrameSafe.h"
 #include "app/pages/FrameStatus.h"
 #include "app/pages/PageSupport.h"
 #include "devices/Bindings.h"
@@ -25,7 +26,7 @@ void FillJumpBox(QComboBox* box, TZmHMI* project, uint32_t id)
   }
 }
 
-TFrameButton::TFrameButton(QWidget* parent) : TFrameObject("FrameButton", 236, parent)
+TFrameButton::TFrameButton(QWidget* parent) : TFrameObject("FrameButton", 266, parent)
 {
   QGridLayout* g = PageGrid(gbxCaption);
   cbxAction = PageCombo(gbxCaption, "cbxAction");
@@ -44,6 +45,9 @@ TFrameButton::TFrameButton(QWidget* parent) : TFrameObject("FrameButton", 236, p
   g->setColumnStretch(3, 1);
   g->setColumnStretch(6, 1);
   g->setRowStretch(1, 1);
+  SafeRow = new TFrameSafe(
+      this, [this]() -> TZmSafeControl* { return Button() ? Button()->SafeControl : nullptr; }, gbxCaption);
+  g->addWidget(SafeRow, 2, 0, 1, -1);
   connect(cbxAction, &QComboBox::currentIndexChanged, this, [this] {
     if (TZmButton* b = Button()) Write({}, [&] { b->Type = static_cast<uint32_t>(ValueOf(cbxAction, b->Type)); });
   });
@@ -55,4 +59,5 @@ void TFrameButton::BindObject()
 {
   FillValueBox(cbxAction, kActionList, Button()->Type);
   Status->Bind(Button()->StatusInfs, TFrameStatus::Buttons);
+  SafeRow->Bind();
 }

@@ -4,6 +4,7 @@
 #include "app/pages/ObjectPage.h"
 
 class QComboBox;
+class TFrameSafe;
 class TFrameStatus;
 class TZmButton;
 
@@ -16,6 +17,7 @@ public:
   QComboBox* cbxAction;
   TZmAddressField *edtReadAddr, *edtWriteAddr;
   TFrameStatus* Status;
+  TFrameSafe* SafeRow;
 
 protected:
   bool Takes(TZmComponent* c) const override { return IsClass(c, "TZmButton"); }

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "app/pages/FrameSafe.h"
 #include "app/pages/PageSupport.h"
 #include "app/shell/LanguageUi.h"
 #include "devices/Bindings.h"
@@ -31,7 +32,7 @@ bool ValueScaleValid(const std::string& text)
   return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(v) && std::fabs(v) <= FLT_MAX;
 }
 
-TFrameEditNum::TFrameEditNum(QWidget* parent) : TFrameNum("FrameEditNum", 178, kWriteTypes, parent)
+TFrameEditNum::TFrameEditNum(QWidget* parent) : TFrameNum("FrameEditNum", 208, kWriteTypes, parent)
 {
   QGridLayout* g = Grid;
   auto type = [this] { return Value() ? static_cast<int32_t>(Value()->DataType) : 0; };
@@ -52,8 +53,11 @@ TFrameEditNum::TFrameEditNum(QWidget* parent) : TFrameNum("FrameEditNum", 178, k
   g->addWidget(PageLabel(gbxCaption, "lblValueScale"), 5, 2);
   g->addWidget(edtValueScale, 5, 3);
   g->addWidget(btnCalculate, 5, 5, 1, 2);
+  SafeRow = new TFrameSafe(this, [this]() -> TZmSafeControl* { return Input() ? Input()->SafeControl : nullptr; },
+                           gbxCaption);
+  g->addWidget(SafeRow, 6, 0, 1, -1);
   g->setRowStretch(4, 0);
-  g->setRowStretch(6, 1);
+  g->setRowStretch(7, 1);
   OnNumber(edtValueOffset, INT32_MIN, INT32_MAX, [this] { return int64_t(Input() ? Input()->ValueOffset : 0); },
            [this](int64_t v) { Write({}, [&] { Input()->ValueOffset = static_cast<int32_t>(v); }); });
   connect(edtValueScale, &QLineEdit::textChanged, this, &TFrameEditNum::ScaleEdited);
@@ -69,6 +73,7 @@ std::string TFrameEditNum::Sample() const { return Input() ? Input()->Placeholde
 void TFrameEditNum::BindObject()
 {
   TFrameNum::BindObject();
+  SafeRow->Bind();
   edtValueOffset->setText(QString::number(Input()->ValueOffset));
   edtValueScale->setText(Q(Input()->ValueScaleString));
   MarkField(edtValueScale, !ValueScaleValid(Input()->ValueScaleString), QString());

@@ -7,6 +7,7 @@
 
 class QLineEdit;
 class QPushButton;
+class TFrameSafe;
 class TZmEditNum;
 
 class TFrameEditNum : public TFrameNum {
@@ -18,6 +19,7 @@ public:
 
   TZmAddressField *edtMaxValue, *edtMinValue, *edtWrite;
   QLineEdit *edtValueOffset, *edtValueScale;
+  TFrameSafe* SafeRow;
   QPushButton* btnCalculate;
 
 protected:

@@ -3,6 +3,7 @@
 #include "app/pages/ObjectPage.h"
 
 class QComboBox;
+class TFrameSafe;
 class TFrameStatus;
 class TZmButtonFun;
 
@@ -14,6 +15,7 @@ public:
 
   QComboBox* cbxFun;
   TFrameStatus* Status;
+  TFrameSafe* SafeRow;
 
 protected:
   bool Takes(TZmComponent* c) const override { return IsClass(c, "TZmButtonFun"); }

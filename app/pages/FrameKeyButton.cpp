@@ -5,8 +5,10 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "app/pages/FrameSafe.h"
 #include "app/pages/FrameStatus.h"
 #include "app/pages/PageSupport.h"
+#include "devices/Bindings.h"
 #include "model/Buttons.h"
 #include "model/StatusInf.h"
 
@@ -14,7 +16,7 @@ namespace {
 enum : int { kKeyList = 6200 };
 }  // namespace
 
-TFrameKeyButton::TFrameKeyButton(QWidget* parent) : TFrameObject("FrameKeyButton", 236, parent)
+TFrameKeyButton::TFrameKeyButton(QWidget* parent) : TFrameObject("FrameKeyButton", 266, parent)
 {
   QGridLayout* g = PageGrid(gbxCaption);
   cbxNormal = PageCombo(gbxCaption, "cbxNormal");
@@ -24,6 +26,9 @@ TFrameKeyButton::TFrameKeyButton(QWidget* parent) : TFrameObject("FrameKeyButton
   g->addWidget(Status, 1, 0, 1, 3);
   g->setColumnStretch(2, 1);
   g->setRowStretch(1, 1);
+  SafeRow = new TFrameSafe(
+      this, [this]() -> TZmSafeControl* { return Button() ? Button()->SafeControl : nullptr; }, gbxCaption);
+  g->addWidget(SafeRow, 2, 0, 1, -1);
   connect(cbxNormal, &QComboBox::currentIndexChanged, this, [this] {
     if (TZmButtonKey* b = Button()) Write({}, [&] { b->Key->Normal = static_cast<uint32_t>(ValueOf(cbxNormal, b->Key->Normal)); });
   });
@@ -35,4 +40,5 @@ void TFrameKeyButton::BindObject()
 {
   FillValueBox(cbxNormal, kKeyList, Button()->Key->Normal);
   Status->Bind(Button()->StatusInfs, TFrameStatus::Buttons);
+  SafeRow->Bind();
 }

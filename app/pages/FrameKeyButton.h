@@ -3,6 +3,7 @@
 #include "app/pages/ObjectPage.h"
 
 class QComboBox;
+class TFrameSafe;
 class TFrameStatus;
 class TZmButtonKey;
 
@@ -14,6 +15,7 @@ public:
 
   QComboBox* cbxNormal;
   TFrameStatus* Status;
+  TFrameSafe* SafeRow;
 
 protected:
   bool Takes(TZmComponent* c) const override { return IsClass(c, "TZmButtonKey"); }

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "app/pages/FrameSafe.h"
 #include "app/pages/FrameStatus.h"
 #include "app/pages/PageSupport.h"
 #include "devices/Bindings.h"
@@ -14,7 +15,7 @@ namespace {
 enum : int { kTypeList = 4780 };
 }  // namespace
 
-TFrameMutilStatus::TFrameMutilStatus(QWidget* parent) : TFrameObject("FrameMutilStatus", 262, parent)
+TFrameMutilStatus::TFrameMutilStatus(QWidget* parent) : TFrameObject("FrameMutilStatus", 292, parent)
 {
   QGridLayout* g = PageGrid(gbxCaption);
   auto value = [this]() -> TZmWriteValue* { return Input() ? Input()->WriteValue : nullptr; };
@@ -36,8 +37,15 @@ TFrameMutilStatus::TFrameMutilStatus(QWidget* parent) : TFrameObject("FrameMutil
   g->setColumnStretch(3, 1);
   g->setColumnStretch(6, 1);
   g->setRowStretch(2, 1);
+  SafeRow = new TFrameSafe(
+      this, [this]() -> TZmSafeControl* { return Input() ? Input()->SafeControl : nullptr; }, gbxCaption);
+  g->addWidget(SafeRow, 3, 0, 1, -1);
 }
 
 TZmMutilStatus* TFrameMutilStatus::Input() const { return dynamic_cast<TZmMutilStatus*>(Bound); }
 
-void TFrameMutilStatus::BindObject() { Status->Bind(Input()->StatusInfs, TFrameStatus::MultiState); }
+void TFrameMutilStatus::BindObject()
+{
+  Status->Bind(Input()->StatusInfs, TFrameStatus::MultiState);
+  SafeRow->Bind();
+}

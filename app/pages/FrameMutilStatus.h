@@ -4,6 +4,7 @@
 #include "app/pages/ObjectPage.h"
 
 class QComboBox;
+class TFrameSafe;
 class TFrameStatus;
 class TZmMutilStatus;
 
@@ -16,6 +17,7 @@ public:
   QComboBox* cbxFormat;
   TZmAddressField *edtRead, *edtMaxValue, *edtMinValue, *edtWrite;
   TFrameStatus* Status;
+  TFrameSafe* SafeRow;
 
 protected:
   bool Takes(TZmComponent* c) const override { return IsClass(c, "TZmMutilStatus"); }

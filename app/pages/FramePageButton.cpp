@@ -6,12 +6,14 @@
 #include <QLabel>
 
 #include "app/pages/FrameButton.h"
+#include "app/pages/FrameSafe.h"
 #include "app/pages/FrameStatus.h"
 #include "app/pages/PageSupport.h"
+#include "devices/Bindings.h"
 #include "model/Buttons.h"
 #include "model/Scenes.h"
 
-TFramePageButton::TFramePageButton(QWidget* parent) : TFrameObject("FramePageButton", 236, parent)
+TFramePageButton::TFramePageButton(QWidget* parent) : TFrameObject("FramePageButton", 266, parent)
 {
   QGridLayout* g = PageGrid(gbxCaption);
   cbxScene = PageCombo(gbxCaption, "cbxScene");
@@ -22,6 +24,9 @@ TFramePageButton::TFramePageButton(QWidget* parent) : TFrameObject("FramePageBut
   g->addWidget(Status, 1, 0, 1, 3);
   g->setColumnStretch(2, 1);
   g->setRowStretch(1, 1);
+  SafeRow = new TFrameSafe(
+      this, [this]() -> TZmSafeControl* { return Button() ? Button()->SafeControl : nullptr; }, gbxCaption);
+  g->addWidget(SafeRow, 2, 0, 1, -1);
   connect(cbxScene, &QComboBox::currentIndexChanged, this, [this] {
     if (TZmButtonPage* b = Button()) Write({}, [&] { b->Page = static_cast<uint32_t>(ValueOf(cbxScene, b->Page)); });
   });
@@ -33,4 +38,5 @@ void TFramePageButton::BindObject()
 {
   FillJumpBox(cbxScene, Scene->Project(), Button()->Page);
   Status->Bind(Button()->StatusInfs, TFrameStatus::Buttons);
+  SafeRow->Bind();
 }

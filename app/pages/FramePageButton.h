@@ -3,6 +3,7 @@
 #include "app/pages/ObjectPage.h"
 
 class QComboBox;
+class TFrameSafe;
 class TFrameStatus;
 class TZmButtonPage;
 
@@ -14,6 +15,7 @@ public:
 
   QComboBox* cbxScene;
   TFrameStatus* Status;
+  TFrameSafe* SafeRow;
 
 protected:
   bool Takes(TZmComponent* c) const override { return IsClass(c, "TZmButtonPage"); }

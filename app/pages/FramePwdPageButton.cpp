@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "app/pages/FrameButton.h"
+#include "app/pages/FrameSafe.h"
 #include "app/pages/FrameStatus.h"
 #include "app/pages/PageSupport.h"
 #include "devices/Bindings.h"
@@ -16,7 +17,7 @@ namespace {
 enum : int { kTypeList = 4780 };
 }  // namespace
 
-TFramePwdPageButton::TFramePwdPageButton(QWidget* parent) : TFrameObject("FramePwdPageButton", 262, parent)
+TFramePwdPageButton::TFramePwdPageButton(QWidget* parent) : TFrameObject("FramePwdPageButton", 292, parent)
 {
   QGridLayout* g = PageGrid(gbxCaption);
   cbxScene = PageCombo(gbxCaption, "cbxScene");
@@ -35,6 +36,9 @@ TFramePwdPageButton::TFramePwdPageButton(QWidget* parent) : TFrameObject("FrameP
   g->setColumnStretch(3, 1);
   g->setColumnStretch(5, 1);
   g->setRowStretch(2, 1);
+  SafeRow = new TFrameSafe(
+      this, [this]() -> TZmSafeControl* { return Button() ? Button()->SafeControl : nullptr; }, gbxCaption);
+  g->addWidget(SafeRow, 3, 0, 1, -1);
   connect(cbxScene, &QComboBox::currentIndexChanged, this, [this] {
     if (TZmButtonPwdPage* b = Button()) Write({}, [&] { b->Page = static_cast<uint32_t>(ValueOf(cbxScene, b->Page)); });
   });
@@ -46,4 +50,5 @@ void TFramePwdPageButton::BindObject()
 {
   FillJumpBox(cbxScene, Scene->Project(), Button()->Page);
   Status->Bind(Button()->StatusInfs, TFrameStatus::Buttons);
+  SafeRow->Bind();
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "app/pages/FrameSafe.h"
 #include "app/pages/FrameStatus.h"
 #include "app/pages/NumberSettings.h"
 #include "app/pages/PageSupport.h"
@@ -17,7 +18,7 @@ namespace {
 enum : int { kWayList = 6020, kWriteTypes = 4790 };
 }  // namespace
 
-TFrameSetButton::TFrameSetButton(QWidget* parent) : TFrameObject("FrameSetButton", 262, parent)
+TFrameSetButton::TFrameSetButton(QWidget* parent) : TFrameObject("FrameSetButton", 292, parent)
 {
   QGridLayout* g = PageGrid(gbxCaption);
   cbxAction = PageCombo(gbxCaption, "cbxAction");
@@ -51,6 +52,9 @@ TFrameSetButton::TFrameSetButton(QWidget* parent) : TFrameObject("FrameSetButton
   g->setColumnStretch(3, 1);
   g->setColumnStretch(6, 1);
   g->setRowStretch(3, 1);
+  SafeRow = new TFrameSafe(
+      this, [this]() -> TZmSafeControl* { return Button() ? Button()->SafeControl : nullptr; }, gbxCaption);
+  g->addWidget(SafeRow, 4, 0, 1, -1);
   n.DataType = [value]() -> uint32_t* { return value() ? &value()->DataType : nullptr; };
   n.Format = [this]() -> TZmDisplayNumInf* { return Button() ? Button()->DisplayNumInf : nullptr; };
   n.WriteNumber = [this](const std::string& key, const std::function<void()>& change) { Write(key, change); };
@@ -83,4 +87,5 @@ void TFrameSetButton::BindObject()
   Number->Load();
   ShowForType();
   Status->Bind(Button()->StatusInfs, TFrameStatus::Buttons);
+  SafeRow->Bind();
 }

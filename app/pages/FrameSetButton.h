@@ -7,6 +7,7 @@
 #include "app/pages/ObjectPage.h"
 
 class QComboBox;
+class TFrameSafe;
 class TFrameStatus;
 class TZmButtonSetValue;
 class TZmNumberControls;
@@ -22,6 +23,7 @@ public:
   TZmAddressField *edtAddress, *edtRule, *edtMaxValue, *edtMinValue;
   std::unique_ptr<TZmNumberControls> Number;
   TFrameStatus* Status;
+  TFrameSafe* SafeRow;
 
 protected:
   bool Takes(TZmComponent* c) const override { return IsClass(c, "TZmButtonSetValue"); }

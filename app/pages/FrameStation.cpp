@@ -11,12 +11,15 @@
 #include <QTreeWidget>
 
 #include "app/pages/PageSupport.h"
+#include "app/shell/LanguageUi.h"
+#include "compiler/Renumber.h"
 #include "devices/Devices.h"
 #include "devices/Protocols.h"
 #include "devices/RuleText.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+enum : int { kFollowed = 9420 };
 }  // namespace
 
 TFrameStation::TFrameStation(QWidget* parent) : TFrameBase("FrameStation", 270, parent)
@@ -41,6 +44,8 @@ TFrameStation::TFrameStation(QWidget* parent) : TFrameBase("FrameStation", 270, 
   lvVariable->header()->setStretchLastSection(true);
   lblVariableHint = PageLabel(gbxCaption, "lblVariableHint");
   lblVariableHint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  lblFollowed = PageLabel(gbxCaption, "lblFollowed");
+  lblFollowed->setVisible(false);
   actDelStation = PageAction(this, "actDelStation");
   btnDelStation = new QPushButton(gbxCaption);
   btnDelStation->setObjectName(QStringLiteral("btnDelStation"));
@@ -52,6 +57,7 @@ TFrameStation::TFrameStation(QWidget* parent) : TFrameBase("FrameStation", 270, 
   g->addWidget(cbxStationNum, 0, 5);
   g->addWidget(lblDescription, 1, 0);
   g->addWidget(edtDescription, 1, 1, 1, 3);
+  g->addWidget(lblFollowed, 1, 4);
   g->addWidget(btnDelStation, 1, 5);
   g->addWidget(lvVariable, 2, 0, 1, 6);
   g->addWidget(lblVariableHint, 3, 0, 1, 6);
@@ -99,6 +105,8 @@ bool TFrameStation::Bind()
   FillRules();
   FillNumbers();
   edtDescription->setText(Q(s->Description));
+  lblFollowed->clear();
+  lblFollowed->setVisible(false);
   return true;
 }
 
@@ -169,7 +177,13 @@ void TFrameStation::CommitId(const QString& text)
     RefuseTaken(id);
     return;
   }
-  Edit({}, [&] { s->ID = static_cast<int32_t>(id); });
+  int32_t followed = 0;
+  Edit({}, [&] {
+    if (TZmHMI* project = Project()) followed = RenumberStationAddresses(*project, s->ID, static_cast<int32_t>(id));
+    s->ID = static_cast<int32_t>(id);
+  });
+  lblFollowed->setText(FormatText(kFollowed, {followed}));
+  lblFollowed->setVisible(true);
   ShowHint();
   Changed();
 }

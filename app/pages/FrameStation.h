@@ -22,13 +22,15 @@ public:
   TZmStation* Station() const;
   void ChooseController();
   // The ID and bus number typed or chosen: a free one is taken, anything
-  // else is refused with a message and the station keeps its own.
+  // else is refused with a message and the station keeps its own. A new ID
+  // takes the project's addresses of the station along (one undo step with
+  // the ID), and the page says how many followed.
   void CommitId(const QString& text);
   void CommitStationNum(const QString& text);
   void ShowHint();
   void DeleteStation();
 
-  QLabel *lblController, *lblID, *lblStationNum, *lblDescription, *lblVariableHint;
+  QLabel *lblController, *lblID, *lblStationNum, *lblDescription, *lblVariableHint, *lblFollowed;
   QComboBox *cbxController, *cbxID, *cbxStationNum;
   QLineEdit* edtDescription;
   QTreeWidget* lvVariable;

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "app/pages/FrameSafe.h"
 #include "app/pages/FrameStatus.h"
 #include "app/pages/PageSupport.h"
 #include "devices/Bindings.h"
@@ -26,7 +27,7 @@ void PressReleaseRows(TFrameObject* page, QGridLayout* g, int row, const char* n
   }
 }
 
-TFrameStatusSetButton::TFrameStatusSetButton(QWidget* parent) : TFrameObject("FrameStatusSetButton", 262, parent)
+TFrameStatusSetButton::TFrameStatusSetButton(QWidget* parent) : TFrameObject("FrameStatusSetButton", 292, parent)
 {
   QGridLayout* g = PageGrid(gbxCaption);
   const char* names[4] = {"edtPressWriteAddr", "edtPressWriteValue", "edtReleaseWriteAddr", "edtReleaseWriteValue"};
@@ -43,8 +44,15 @@ TFrameStatusSetButton::TFrameStatusSetButton(QWidget* parent) : TFrameObject("Fr
   g->setColumnStretch(1, 1);
   g->setColumnStretch(4, 1);
   g->setRowStretch(2, 1);
+  SafeRow = new TFrameSafe(
+      this, [this]() -> TZmSafeControl* { return Button() ? Button()->SafeControl : nullptr; }, gbxCaption);
+  g->addWidget(SafeRow, 3, 0, 1, -1);
 }
 
 TZmBtnStatusSet* TFrameStatusSetButton::Button() const { return dynamic_cast<TZmBtnStatusSet*>(Bound); }
 
-void TFrameStatusSetButton::BindObject() { Status->Bind(Button()->StatusInfs, TFrameStatus::Buttons); }
+void TFrameStatusSetButton::BindObject()
+{
+  Status->Bind(Button()->StatusInfs, TFrameStatus::Buttons);
+  SafeRow->Bind();
+}

@@ -3,6 +3,7 @@
 // and what when released, and its looks.
 #include "app/pages/ObjectPage.h"
 
+class TFrameSafe;
 class TFrameStatus;
 class TZmBtnStatusSet;
 
@@ -14,6 +15,7 @@ public:
 
   TZmAddressField *edtPressWriteAddr, *edtPressWriteValue, *edtReleaseWriteAddr, *edtReleaseWriteValue;
   TFrameStatus* Status;
+  TFrameSafe* SafeRow;
 
 protected:
   bool Takes(TZmComponent* c) const override { return IsClass(c, "TZmBtnStatusSet"); }

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/pages/FrameButton.h"
+#include "app/pages/FrameSafe.h"
 #include "app/pages/FrameStatusSetButton.h"
 #include "app/pages/NumberSettings.h"
 #include "app/pages/PageSupport.h"
@@ -65,6 +66,10 @@ TFrameSystemButton::TFrameSystemButton(QWidget* parent) : TFrameObject("FrameSys
   g->addWidget(PageLabel(gbxCaption, "lblType"), 0, 0);
   g->addWidget(cbxType, 0, 1);
   g->addWidget(pcTabs, 1, 0, 1, 3);
+  // The safe control beside the function: a binding that acts has one.
+  SafeRow = new TFrameSafe(
+      this, [this]() -> TZmSafeControl* { return Button() ? Button()->SafeControl : nullptr; }, gbxCaption);
+  g->addWidget(SafeRow, 0, 2);
   g->setColumnStretch(2, 1);
   auto tab = [this](const char* name) {
     auto* w = new QWidget;
@@ -215,6 +220,7 @@ void TFrameSystemButton::ShowForType()
   if (!b) return;
   const int tab = TabFor(b->Type);
   if (tab >= 0) pcTabs->setCurrentIndex(tab);
+  SafeRow->setVisible(b->Type != 0);
   DesignHeight = HeightFor(b->Type);
   // The tabs show whenever the page is higher than its first row, and take
   // the rest of its height: what the first row needs in the language's
@@ -264,5 +270,6 @@ void TFrameSystemButton::BindObject()
   FillValueBox(cbxFun, kFunctionList, b->FunType);
   FillValueBox(cbxKeyNormal, kKeyList, b->Key->Normal);
   FillJumpBox(cbxScene, Scene->Project(), b->Page);
+  SafeRow->Bind();
   ShowForType();
 }

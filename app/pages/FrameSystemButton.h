@@ -10,6 +10,7 @@
 class QComboBox;
 class QStackedWidget;
 class QWidget;
+class TFrameSafe;
 class TZmBtnSystem;
 class TZmNumberControls;
 
@@ -36,6 +37,7 @@ public:
   QComboBox *cbxJumpScene, *cbxFun, *cbxKeyNormal, *cbxScene, *cbxPwdFormat;
   TZmAddressField *edtPressWriteAddr, *edtPressWriteValue, *edtReleaseWriteAddr, *edtReleaseWriteValue;
   TZmAddressField* edtPwdRead;
+  TFrameSafe* SafeRow;
 
 protected:
   bool Takes(TZmComponent* c) const override { return IsClass(c, "TZmBtnSystem"); }

@@ -117,16 +117,23 @@ void TFrameObject::FitToText(TZmMultiText* entry, int32_t margin, const std::str
 TZmAddressField* TFrameObject::AddressField(const char* edit, const char* button, TZmAddressKind kind,
                                             std::function<std::string*()> text, std::function<int32_t()> dataType)
 {
+  auto* b = new QToolButton(gbxCaption);
+  b->setObjectName(QLatin1String(button));
+  b->setText(QStringLiteral("..."));
+  return AdoptAddressField(PageLine(gbxCaption, edit), b, kind, std::move(text), std::move(dataType));
+}
+
+TZmAddressField* TFrameObject::AdoptAddressField(QLineEdit* edit, QToolButton* button, TZmAddressKind kind,
+                                                 std::function<std::string*()> text, std::function<int32_t()> dataType)
+{
   auto f = std::make_unique<TZmAddressField>();
-  f->Edit = PageLine(gbxCaption, edit);
-  f->Button = new QToolButton(gbxCaption);
-  f->Button->setObjectName(QLatin1String(button));
-  f->Button->setText(QStringLiteral("..."));
+  f->Edit = edit;
+  f->Button = button;
   f->Kind = kind;
   f->Text = std::move(text);
   f->DataType = std::move(dataType);
   f->Count = [] { return 1; };
-  f->Key = std::string("address.") + edit;
+  f->Key = "address." + edit->objectName().toStdString();
   TZmAddressField* field = f.get();
   connect(f->Edit, &QLineEdit::textChanged, this, [this, field](const QString& t) { AddressEdited(*field, t); });
   // Leaving the field ends a run of typing: what it stored is what a refused

@@ -67,6 +67,10 @@ public:
   // An address field with its label, edit box and picker button.
   TZmAddressField* AddressField(const char* edit, const char* button, TZmAddressKind kind,
                                 std::function<std::string*()> text, std::function<int32_t()> dataType);
+  // An address field of an edit box and a picker button made elsewhere (an
+  // embedded part of the page).
+  TZmAddressField* AdoptAddressField(QLineEdit* edit, QToolButton* button, TZmAddressKind kind,
+                                     std::function<std::string*()> text, std::function<int32_t()> dataType);
   // The same with the edit's label, placed in a row of `g` from `column`:
   // label, edit, button. The button is named like the edit, "btn" for "edt".
   TZmAddressField* AddressRow(QGridLayout* g, int row, int column, const char* edit, TZmAddressKind kind,

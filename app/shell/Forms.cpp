@@ -5,6 +5,7 @@
 #include "app/dialogs/FormModel.h"
 #include "app/dialogs/FormVar.h"
 #include "app/pages/FrameBase.h"
+#include "app/pages/FrameSafe.h"
 #include "app/pages/FrameStatus.h"
 #include "app/pages/PageTable.h"
 #include "app/shell/MainWindow.h"
@@ -25,6 +26,7 @@ const std::vector<TZmFormFactory>& FormFactories()
         {"FormVar", [] { return std::unique_ptr<QWidget>(new TFormVar()); }},
         {"FormCalculate", [] { return std::unique_ptr<QWidget>(new TFormCalculate()); }},
         {"FrameStatus", [] { return std::unique_ptr<QWidget>(new TFrameStatus(nullptr)); }},
+        {"FrameSafe", [] { return std::unique_ptr<QWidget>(new TFrameSafe(nullptr, {})); }},
         {"FormHMI", [] { return std::unique_ptr<QWidget>(new TFormHMI()); }},
         {"FormDownload", [] { return std::unique_ptr<QWidget>(new TFormDownload()); }},
     };

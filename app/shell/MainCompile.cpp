@@ -14,6 +14,7 @@
 #include "image/Messages.h"
 #include "model/Component.h"
 #include "model/Project.h"
+#include "model/Scenes.h"
 
 void TFormMain::SetUpCompiler()
 {
@@ -112,6 +113,11 @@ void TFormMain::GoToMessage(const TZmMessage& message)
   if (!CompilerMan->Leads(message)) return;
   if (message.Subject == TZmMessage::Alarm) {
     SelectNode(message.Object);
+    return;
+  }
+  // A message about a scene itself (its automatic jump) opens the scene.
+  if (auto* own = dynamic_cast<TZmScene*>(message.Object)) {
+    SelectSceneNode(own);
     return;
   }
   auto* object = dynamic_cast<TZmComponent*>(message.Object);

@@ -13,6 +13,7 @@
 #include "app/pages/FramePageButton.h"
 #include "app/pages/FramePwdPageButton.h"
 #include "app/pages/FrameSetButton.h"
+#include "app/pages/FrameSafe.h"
 #include "app/pages/FrameStatus.h"
 #include "app/pages/FrameStatusSetButton.h"
 #include "app/pages/FrameSystemButton.h"
@@ -38,7 +39,9 @@ TEST_F(ObjectPages, ButtonPagesWriteActionsTargetsAndLooks)
   EXPECT_EQ(page->gbxCaption->title(), Text(7413)) << "the caption names the action";
   // Buttons have at most two looks and no conditions.
   TFrameStatus& s = *page->Status;
-  ASSERT_EQ(bit->StatusInfs->Count(), 1u);
+  ASSERT_EQ(bit->StatusInfs->Count(), 2u);  // the demo's: off, and filled while on
+  delete bit->StatusInfs->Item(1);
+  page = Select<TFrameButton>(bit);
   s.Select(0);
   EXPECT_FALSE(s.cbxCondition->isEnabled());
   EXPECT_FALSE(s.edtConditionVar->isEnabled());
@@ -177,4 +180,54 @@ TEST_F(ObjectPages, APanelKeysPageShowsTheTabAndHeightOfItsAction)
       {"password screen", [&] { Choose(page->cbxType, 13); Choose(page->cbxScene, 10); }, [&] { return int64_t(f1->Page); }, 10},
       {"password", [&] { Retype(page->edtPwdRead->Edit, "77"); }, [&] { return Is(f1->Password->ReadValue->Expression, "77"); }, 1},
   });
+}
+
+TEST_F(ObjectPages, TheSafeControlRowWritesEachSettingAsOneStep)
+{
+  // The row is on every page of an object that has a safe control; on a
+  // key binding's page it shows only while the binding acts.
+  auto* jump = static_cast<TZmButtonPage*>(Obj(2, 7));
+  auto* page = Select<TFramePageButton>(jump);
+  ASSERT_NE(page, nullptr);
+  TFrameSafe& row = *page->SafeRow;
+  EXPECT_FALSE(row.isHidden());
+  TZmSafeControl& safe = *jump->SafeControl;
+  EXPECT_EQ(row.cbxDialog->itemText(0), Text(2030));
+  const size_t steps = W->UndoStack.Index();
+  RunTable({
+      {"condition", [&] { Retype(row.edtCondition->Edit, "0:C5"); }, [&] { return Is(safe.Condition->ReadValue->Expression, "0:C5"); }, 1},
+      {"read as a number", [&] { Choose(row.cbxConditionType, 3); }, [&] { return int64_t(safe.Condition->DataType); }, 3},
+      {"compared", [&] { Retype(row.edtCondition->Edit, "0:HR5 > 3"); }, [&] { return Is(safe.Condition->ReadValue->Expression, "0:HR5 > 3"); }, 1},
+      {"press time", [&] { Type(row.cbxPressTime, "15"); }, [&] { return int64_t(safe.PressTime); }, 15},
+      {"a press time of no number", [&] { Type(row.cbxPressTime, "x"); }, [&] { return int64_t(safe.PressTime); }, 15},
+      {"question", [&] { Choose(row.cbxDialog, 236); }, [&] { return int64_t(safe.DialogID); }, 236},
+      {"power", [&] { Type(row.cbxPower, "3"); }, [&] { return int64_t(safe.Power); }, 3},
+  });
+  Messages();  // the refused press time
+  EXPECT_EQ(W->UndoStack.Index(), steps + 6);  // a run of typing into one field is one step
+  EXPECT_FALSE(row.lblPower->toolTip().isEmpty()) << "Power says it has no effect";
+  EXPECT_TRUE(row.lblPower->toolTip().contains("no effect"));
+  // The same object bound again shows what it holds.
+  page = Select<TFramePageButton>(jump);
+  EXPECT_EQ(page->SafeRow->edtCondition->Edit->text(), "0:HR5 > 3");
+  EXPECT_EQ(page->SafeRow->cbxConditionType->currentData().toInt(), 3);
+  EXPECT_EQ(page->SafeRow->cbxPressTime->currentText(), "15");
+  EXPECT_EQ(page->SafeRow->cbxDialog->currentData().toInt(), 236);
+  while (W->UndoStack.Index() > steps) W->Undo();
+  // Undo reads the scene anew: the button is a new object.
+  const TZmSafeControl& undone = *static_cast<TZmButtonPage*>(Obj(2, 7))->SafeControl;
+  EXPECT_EQ(undone.DialogID, 0u);
+  EXPECT_EQ(undone.PressTime, 0u);
+  EXPECT_TRUE(undone.Condition->ReadValue->Expression.empty());
+
+  // A key binding without a function has no safe control to set.
+  TZmBtnSystem* key = nullptr;
+  for (TZmComponent* c : Scene(2)->ComponentGroupEx->Members)
+    if (auto* b = dynamic_cast<TZmBtnSystem*>(c); b && b->Type == 2) key = b;
+  ASSERT_NE(key, nullptr);
+  auto* kp = Select<TFrameSystemButton>(key);
+  ASSERT_NE(kp, nullptr);
+  EXPECT_FALSE(kp->SafeRow->isHidden());
+  Choose(kp->cbxType, 0);
+  EXPECT_TRUE(kp->SafeRow->isHidden());
 }

@@ -17,6 +17,8 @@
 #include "model/Component.h"
 #include "model/Buttons.h"
 #include "model/Displays.h"
+#include "model/Project.h"
+#include "model/Scenes.h"
 
 namespace {
 
@@ -190,6 +192,50 @@ TEST_F(CompilePage, AnAlarmMessageLeadsToTheAlarmAndAGoneObjectNowhere)
   page->GoToSource(row);
   W->GoToMessage(stale);
   EXPECT_EQ(W->tvProject->currentItem(), NodeOf(Root().Configuration));
+}
+
+TEST_F(CompilePage, AWarningAboutADeadObjectLeadsToIt)
+{
+  // The diagnostics screen is deleted: the password page that led there is
+  // left without a target. The service screen's own jump goes nowhere.
+  TZmScene* pwdScene = nullptr;
+  TZmButtonPwdPage* service = Find<TZmButtonPwdPage>(pwdScene);
+  ASSERT_TRUE(service);
+  W->EditProject([&] {
+    Root().NotifyChange(Scene(10), 0, 0x10000000);
+    Scene(4)->JumpSceneID = 99;
+    Scene(4)->DelayJumpScene = 5;
+  });
+  EXPECT_EQ(service->Page, 0u);
+  Compile();
+  int32_t errors = 0, warnings = 0, notes = 0;
+  Man().Count(errors, warnings, notes);
+  EXPECT_EQ(errors, 0);
+  EXPECT_EQ(warnings, 2);
+  EXPECT_TRUE(Man().Runnable()) << "warnings leave the project runnable";
+  int buttonRow = -1, sceneRow = -1;
+  for (int i = 0; i < Page()->lbxCompiler->count(); ++i)
+    if (const TZmMessage* m = Page()->RowMessage(i)) {
+      if (m->Object == service) buttonRow = i;
+      if (m->Object == Scene(4)) sceneRow = i;
+    }
+  ASSERT_GE(buttonRow, 0);
+  ASSERT_GE(sceneRow, 0);
+  EXPECT_EQ(Page()->lbxCompiler->item(buttonRow)->text().toStdString(),
+            "Screen 2 : Pumps, object " + service->GetDisplayName() + ": no target screen is set, so it does nothing.");
+  SaveShot(W.get(), "compile-dead-objects.png");
+  QListWidget* list = Page()->lbxCompiler;
+  emit list->itemDoubleClicked(list->item(buttonRow));
+  QApplication::processEvents();
+  ASSERT_NE(W->ClientPage, nullptr);
+  EXPECT_EQ(W->ClientPage->EditedScene(), pwdScene);
+  ASSERT_EQ(W->ClientPage->Selection.Count(), 1u);
+  EXPECT_EQ(W->ClientPage->Selection.Item(0), service);
+  // The scene's warning opens the scene.
+  Compile();
+  emit Page()->lbxCompiler->itemDoubleClicked(Page()->lbxCompiler->item(sceneRow));
+  QApplication::processEvents();
+  EXPECT_EQ(W->tvProject->currentItem(), NodeOf(Scene(4)));
 }
 
 TEST_F(CompilePage, RunNodesGoWithTheNextChangeAndAShownOneGivesWayToACompile)

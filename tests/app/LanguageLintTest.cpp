@@ -45,6 +45,8 @@ const std::map<int, std::string> kTexts = {
     {8100, ""}, {8101, ""}, {8103, ""}, {8104, ""}, {8105, ""}, {8109, ""}, {8110, ""}, {8111, ""},
     {8112, ""}, {8116, ""}, {8117, ""}, {8119, ""},
     {9005, "dd"}, {9020, "ddd"}, {9021, "ddd"},
+    {9400, "ss"}, {9401, "ssd"}, {9402, "ss"}, {9403, "ss"}, {9404, "ssd"}, {9405, "sd"},
+    {9410, "-"}, {9411, "ss"}, {9420, "d"},
 };
 
 // Choice lists; true when the pages read the entries' values (false: whole entries).
@@ -230,9 +232,9 @@ TEST_F(LanguageLint, EveryCaptionOfTheObjectPagesIsTranslated)
   int checked = 0;
   for (const auto& f : FormFactories()) {
     const QString form = QLatin1String(f.Name);
-    // The pages of screen objects and the state list they embed.
-    const bool objectPage = form == "FrameStatus" || form == "FramePoint" || form == "FrameLine" ||
-                            form == "FrameRectangle" || form == "FrameLabel" || form == "FrameScale" ||
+    // The pages of screen objects, and the state list and safe-control row they embed.
+    const bool objectPage = form == "FrameStatus" || form == "FrameSafe" || form == "FramePoint" ||
+                            form == "FrameLine" || form == "FrameRectangle" || form == "FrameLabel" || form == "FrameScale" ||
                             form == "FrameTable" || form == "FramePicture" || form == "FrameLamp" ||
                             form == "FrameNum" || form == "FrameText" || form == "FrameBar" ||
                             form == "FrameMutilStatus" || form == "FrameEditNum" || form.endsWith("Button");

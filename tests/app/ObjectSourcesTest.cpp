@@ -82,8 +82,9 @@ TEST_F(ObjectSources, EverySourceGivesKnownDrawnObjects)
          e->SelectAll();
          e->Copy();
          TFrameEditScene* into = Show(Scene(3));
+         const size_t had = Scene(3)->ComponentGroup->Count();
          EXPECT_TRUE(into->Paste());
-         EXPECT_EQ(into->EditedScene()->ComponentGroup->Count(), shown);
+         EXPECT_EQ(into->EditedScene()->ComponentGroup->Count(), had + shown);
          return into->EditedScene();
        }},
       {"undo snapshot",
@@ -125,6 +126,7 @@ TEST_F(ObjectSources, CopyPasteMoveUndoRedoAndSaveLeaveNoHiddenObjects)
   EXPECT_EQ(e->Selection.Count(), overview) << "every object of the scene is selectable";
   e->Copy();
   e = Show(Scene(3));
+  const size_t had = Scene(3)->ComponentGroup->Count();
   ASSERT_TRUE(e->Paste());
   // Moved by the mouse: down on a pasted object, drag, up.
   TZmComponent* first = e->Selection.Item(0);
@@ -135,10 +137,10 @@ TEST_F(ObjectSources, CopyPasteMoveUndoRedoAndSaveLeaveNoHiddenObjects)
   e->MouseMove(at + QPoint(5, 3), Qt::LeftButton, Qt::NoModifier);
   e->MouseUp(at + QPoint(5, 3), Qt::LeftButton, Qt::NoModifier);
   const size_t pasted = Scene(3)->ComponentGroup->Count();
-  EXPECT_EQ(pasted, overview);
+  EXPECT_EQ(pasted, had + overview);
   W->Undo();  // the move
   W->Undo();  // the paste
-  EXPECT_EQ(Scene(3)->ComponentGroup->Count(), 0u);
+  EXPECT_EQ(Scene(3)->ComponentGroup->Count(), had);
   EXPECT_FALSE(W->Modified) << "back at the saved state";
   W->Redo();
   W->Redo();

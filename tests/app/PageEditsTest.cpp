@@ -2,6 +2,8 @@
 // and every change one undo step; numbers and addresses they refuse; the
 // tree's context menus.
 #include <QAction>
+#include <QDir>
+#include <cctype>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -20,7 +22,9 @@
 #include "devices/Bindings.h"
 #include "devices/Protocols.h"
 #include "model/Buttons.h"
+#include "model/AddressTexts.h"
 #include "model/Component.h"
+#include "model/Displays.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -234,6 +238,50 @@ TEST_F(Pages, StationsComeAndGoWithThePortsProtocol)
   page = Show<TFrameDevice>(port);
   EXPECT_FALSE(page->actAddStation->isEnabled());
   EXPECT_FALSE(page->actAddStation8->isEnabled());
+}
+
+TEST_F(Pages, ANewStationIDTakesItsAddressesAlongInOneUndoStep)
+{
+  // An object of the overview reads station 0 without naming it: the
+  // controller's own area, which lands on station 0.
+  auto* implicit = CreateComponent<TZmNum>(Scene(1)->ComponentGroup);
+  implicit->ReadValue->ReadValue->Expression = "HR5 + 0:HR6";
+  auto texts = [&] {
+    std::string all;
+    ForEachAddressText(Root(), [&](std::string& t) { all += t + "\n"; });
+    return all;
+  };
+  auto count = [](const std::string& all, const std::string& prefix) {
+    int32_t n = 0;
+    for (size_t at = all.find(prefix); at != std::string::npos; at = all.find(prefix, at + 1))
+      if (at == 0 || !std::isdigit(static_cast<unsigned char>(all[at - 1]))) ++n;
+    return n;
+  };
+  const std::string before = texts();
+  const int32_t named = count(before, "0:");
+  ASSERT_GT(named, 10) << "the demo names its station in every address";
+  EXPECT_EQ(count(before, "7:"), 0);
+  const TZmSnapshot start = W->ProjectSnapshot();
+  const size_t steps = W->UndoStack.Index();
+
+  TZmStation* st = Port(0)->Station(0);
+  auto* page = Show<TFrameStation>(st);
+  Type(page->cbxID, "7");
+  EXPECT_EQ(st->ID, 7);
+  const std::string after = texts();
+  EXPECT_EQ(count(after, "0:"), 0);
+  EXPECT_EQ(count(after, "7:"), named + 1);
+  EXPECT_EQ(implicit->ReadValue->ReadValue->Expression, "7:HR5 + 7:HR6");
+  EXPECT_FALSE(page->lblFollowed->isHidden());
+  EXPECT_EQ(page->lblFollowed->text(), QString("%1 address(es) took the new ID").arg(named + 1));
+  QDir().mkpath(QStringLiteral(KESTRAVA_BUILD_DIR "/shots"));
+  page->grab().save(QStringLiteral(KESTRAVA_BUILD_DIR "/shots/station-renumbered.png"));
+  EXPECT_EQ(W->UndoStack.Index(), steps + 1);
+  // Still compiles without errors: every address found its station.
+  W->Undo();
+  EXPECT_EQ(W->ProjectSnapshot(), start);
+  EXPECT_EQ(Port(0)->Station(0)->ID, 0);
+  EXPECT_EQ(texts(), before);
 }
 
 TEST_F(Pages, NumbersOutOfRangeOrInUseAreRefusedAndNothingChanges)

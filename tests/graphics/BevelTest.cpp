@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "image/Context.h"
 #include "graphics/Bevel.h"
@@ -98,7 +99,7 @@ TEST(Bevel, CompiledRecordRefersToBrushAndScriptList)
   EXPECT_EQ(GetU32(&img[0]), 0x1234u);
   EXPECT_EQ(GetU32(&img[4]), 0xABCDu);
   EXPECT_EQ(GetU32(&img[8]), 5u);
-  EXPECT_EQ(GetU32(&img[12]), 0u);
+  EXPECT_EQ(GetU32(&img[12]), 1u);  // the script list describes the client area
   EXPECT_EQ(GetU32(&img[16]), 0x61000000u);  // brush: first item of its group
   EXPECT_EQ(GetU32(&img[20]), 0x63000000u);  // script list 0x10002
   EXPECT_EQ(GetU32(&img[24 + 20]), 0x63000000u);  // same list, same item
@@ -107,9 +108,15 @@ TEST(Bevel, CompiledRecordRefersToBrushAndScriptList)
   // Brushes of a and same differ in colour (3 vs 3, equal) -> one item.
   EXPECT_EQ(GetU32(&img[24 + 16]), 0x61000000u);
   c.Resources.WriteAll(c);
-  // The script list's own record is empty; the brush record is 16 bytes.
-  EXPECT_EQ(c.Output().Size(), 4u * 24u + 16u);
+  // The brush record is 16 bytes; each script list's, 24: where its script
+  // puts the client area (each side's offset) and the smallest size it draws.
+  EXPECT_EQ(c.Output().Size(), 4u * 24u + 16u + 2u * 24u);
   EXPECT_EQ(GetU32(&c.Output().Buffer()[16]), 96u);
+  const auto& out = c.Output().Buffer();
+  const uint32_t list = GetU32(&out[20]);
+  std::vector<int32_t> client;
+  for (uint32_t i = 0; i < 6; ++i) client.push_back(static_cast<int32_t>(GetU32(&out[list + 4 * i])));
+  EXPECT_EQ(client, (std::vector<int32_t>{2, 2, -2, -2, 6, 6}));  // two pixels in, drawn from 7 x 7
 }
 
 TEST(Bevel, OperandBasesAndTruncation)
@@ -452,5 +459,33 @@ TEST(Bevel, BuiltInFramesAt12x12)
     std::unique_ptr<TZmBevelInf> b = Bevel(0x10000 + k);
     EXPECT_EQ(b->DrawBevel(dc, nullptr, 0, 0, 0, 11, 11), frames[k].client) << k;
     EXPECT_EQ(Art(dc), std::vector<std::string>(frames[k].rows, frames[k].rows + 12)) << "bevel " << k;
+  }
+}
+
+TEST(Bevel, TheDescribedClientAreaIsTheOneTheScriptGives)
+{
+  // The panel places an object's contents by the script list's description
+  // (offsets, smallest size) and the bevel's Space: for every built-in
+  // bevel, at sizes around its smallest, that is the editor's client area
+  // (the whole rectangle when the script draws nothing).
+  TZmDC dc(64, 64);
+  for (int32_t k = 0; k < kBevelCount; ++k) {
+    const TZmBevelScripts* list = TZmGraphicsDB::Global().BevelScripts(kBevelGroupID + k);
+    ASSERT_TRUE(list && list->Script(0));
+    const TZmBevelClient d = DescribeBevelClient(list->Script(0)->Script);
+    for (int32_t space : {0, 1, -2})
+      for (int32_t w : {0, 3, 5, 6, 9, 10, 11, 40})
+        for (int32_t h : {5, 6, 12}) {
+          SCOPED_TRACE(std::to_string(k) + " " + std::to_string(space) + " " + std::to_string(w) + "x" + std::to_string(h));
+          std::unique_ptr<TZmBevelInf> b = Bevel(kBevelGroupID + k);
+          b->Space = space;
+          const int32_t l = 7, t = 9, r = l + w, bt = t + h;
+          TZmClientRect editor = b->DrawBevel(dc, nullptr, 0, l, t, r, bt);
+          if (editor.Empty()) editor = {l, t, r, bt};
+          TZmClientRect panel = {l, t, r, bt};
+          if (r - l >= d.MinWidth && bt - t >= d.MinHeight)
+            panel = {l + d.Left + space, t + d.Top + space, r + d.Right - space, bt + d.Bottom - space};
+          EXPECT_EQ(panel, editor);
+        }
   }
 }

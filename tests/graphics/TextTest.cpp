@@ -116,7 +116,7 @@ TEST_F(FixedText, CharactersMarksAndPairs)
   } cases[] = {
     {"A\tB", "#.#........."},              // control codes take no room
     {"A\xCC\x81" "B", "#.#........."},     // a mark sits on its base
-    {"\xCC\x81" "A", "#.#........."},      // a mark without a base keeps its own cell
+    {"\xCC\x81" "A", "#..........."},      // a mark without a base has no glyph, as on the panel
     {"A\xF0\x9F\x98\x80" "B", "#.#.#......."},  // a pair is one character
     {"A\xED\xA0\xBD\xED\xB8\x80" "B", "#.#.#......."},  // also when its halves were encoded one by one
   };

@@ -77,15 +77,24 @@ void HalfFilledImage(TZmBitmap& b)
 }
 
 // Records a text run per drawn line, so tests can read what was written.
+// The texts drawn, one entry per text (a text is rendered glyph by glyph).
 class RecordingRasterizer : public TZmFixedCellRasterizer {
 public:
   RecordingRasterizer() : TZmFixedCellRasterizer(3, 5) {}
+  bool SelectFont(const TZmFontSpec& font) override
+  {
+    Started = true;
+    return TZmFixedCellRasterizer::SelectFont(font);
+  }
   void RenderRun(std::u32string_view run, TZmGlyphRun& out) override
   {
-    Runs.emplace_back(run.begin(), run.end());
+    if (Started || Runs.empty()) Runs.emplace_back();
+    Started = false;
+    Runs.back().append(run.begin(), run.end());
     TZmFixedCellRasterizer::RenderRun(run, out);
   }
   std::vector<std::string> Runs;
+  bool Started = false;
 };
 
 }  // namespace

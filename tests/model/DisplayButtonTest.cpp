@@ -76,6 +76,7 @@ TEST_F(Objects, RecordsOfEveryClass)
   bar->BarSize = 5;
   auto* text = Make<TZmText>();
   text->DisplayFlag->ReadValue->Expression = "D1";
+  TZmScene::Create(group)->ID = 7;  // the page button's target
   auto* page = Make<TZmButtonPage>();
   page->Page = 7;
   auto* key = Make<TZmButtonKey>();
@@ -116,6 +117,7 @@ TEST_F(Objects, RecordsOfEveryClass)
 
 TEST_F(Objects, SystemButtonRecordsByType)
 {
+  for (int32_t id : {6, 8}) TZmScene::Create(group)->ID = id;  // the targets
   auto* b = CreateComponent<TZmBtnSystem>(scene->ComponentGroupEx);
   b->KeyValue = 0x4;
   b->JumpPage = 6;
@@ -296,9 +298,11 @@ TEST_F(Objects, RegistrationOfBindings)
   set->PressValue->WriteValue->Expression = "D16";
   set->ReleaseValue->WriteValue->Expression = "D17";
   auto* pwd = Make<TZmButtonPwdPage>();
+  pwd->Page = 1;
   pwd->Password->ReadValue->Expression = "D18";
   auto* sys = CreateComponent<TZmBtnSystem>(scene->ComponentGroupEx);
   sys->Type = 13;
+  sys->Page = 1;
   sys->Password->ReadValue->Expression = "D19";
   compiler.Reset();
   compiler.CurrentScene = scene;
@@ -314,9 +318,11 @@ TEST_F(Objects, RegistrationOfBindings)
 TEST_F(Objects, ConstantPasswordsRegisterNothing)
 {
   auto* pwd = Make<TZmButtonPwdPage>();
+  pwd->Page = 1;
   pwd->Password->ReadValue->Expression = "4711";
   auto* sys = CreateComponent<TZmBtnSystem>(scene->ComponentGroupEx);
   sys->Type = 13;
+  sys->Page = 1;
   compiler.Reset();
   compiler.CurrentScene = scene;
   pwd->WriteROM(compiler);
@@ -359,7 +365,8 @@ TEST_F(Objects, EntryButtonWithoutTargetIsReportedOnlyForTheTarget)
 }
 
 // Scene IDs fit in 24 bits of a scene reference; a bigger page must not
-// leak into the kind byte.
+// leak into the kind byte. One that fits but names no scene gets no target
+// and a warning.
 TEST_F(Objects, OversizedPageIsRejected)
 {
   auto* page = Make<TZmButtonPage>();
@@ -370,7 +377,9 @@ TEST_F(Objects, OversizedPageIsRejected)
   EXPECT_TRUE(compiler.Messages->HasErrors());
   page->Page = 0xFFFFFF;
   raw = RawRecord(page);
-  EXPECT_EQ(raw[12], 0x92FFFFFFu);
+  EXPECT_EQ(raw[12], 0u);
+  EXPECT_FALSE(compiler.Messages->HasErrors());
+  EXPECT_EQ(MessagesOfKind(TZmMessage::Warning), 1u);
 }
 
 TEST_F(Objects, PageTargetsResolveToSceneRecords)

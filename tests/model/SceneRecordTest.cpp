@@ -60,7 +60,7 @@ TEST_F(SceneRecords, TableInIdOrderWithFixups)
 {
   Scene(7)->JumpSceneID = 3;
   Scene(7)->DelayJumpScene = 500;
-  Scene(3)->JumpSceneID = 99;  // no such scene: 0, no message
+  Scene(3)->JumpSceneID = 99;  // no such scene: 0, and a warning that leads to scene 3
   auto* line = CreateComponent<TZmLine>(Scene(7)->ComponentGroup);
   line->SetBounds(0, 0, 15, 0);
   line->Pen->Color = 1;
@@ -84,7 +84,9 @@ TEST_F(SceneRecords, TableInIdOrderWithFixups)
   EXPECT_EQ(GetU32(&img[r7 + 44]), 0u);  // no focusable objects
   EXPECT_EQ(GetU32(&img[r3 + 16]), 0u);  // polls nothing
   EXPECT_EQ(GetU32(&img[r3 + 24]), 0u);
-  EXPECT_EQ(compiler.Messages->Size(), 0u);
+  ASSERT_EQ(compiler.Messages->Size(), 1u);
+  EXPECT_EQ(compiler.Messages->Item(0).Kind, TZmMessage::Warning);
+  EXPECT_EQ(compiler.Messages->Item(0).Object, Scene(3));
   // Each scene's background is its own picture: scene 7 has a line, the others share an empty one.
   uint32_t bg3 = GetU32(&img[r3 + 28]), bg7 = GetU32(&img[r7 + 28]), bg200 = GetU32(&img[r200 + 28]);
   EXPECT_NE(bg3, bg7);

@@ -1,21 +1,14 @@
-// Painting: every run-time object drawn by the panel against the editor's
-// drawing of the same object in the same state. Known differences, each
-// shown by a test of its own:
+// Painting: what the panel draws from its records (values, bars, layout
+// edges, animation, the focus frame), against the editor's drawing where
+// the two meet. The full comparison of every object kind in every state is
+// PaintParityTest. The known difference, shown by tests of its own:
 // - placeholders: the editor shows "#" for numbers and numeric entries and
-//   "*" for register texts; the panel shows the values;
-// - state brushes: the editor fills a lamp's or button's state with its
-//   brush; the state record carries no brush, so the panel shows only the
-//   state's bitmap and text;
-// - bars: the editor shows a fixed preview (half the client area in the
-//   bar's brush); the panel fills by the value, inside a 2-pixel margin;
-// - glyph overhang: the compiler draws each glyph into a box of its advance
-//   width, so a part reaching left of it (the hook of a "J" in some fonts)
-//   is cut off on the panel, while the editor draws whole runs.
-// Objects here have no bevel, so that the editor's client area is the
-// object's rectangle, where the panel places their contents.
+//   "*" for register texts, and a fixed preview for a bar (half the client
+//   area in the bar's brush); the panel shows the values, a bar's inside a
+//   2-pixel margin.
 #include <functional>
 
-#include "PanelFixture.h"
+#include "PaintFixture.h"
 #include "devices/Bindings.h"
 #include "graphics/Bitmap.h"
 #include "graphics/DC.h"
@@ -28,71 +21,7 @@
 
 namespace {
 
-class Paint : public PanelFixture {
-protected:
-  void SetUp() override
-  {
-    PanelFixture::SetUp();
-    scene = AddScene(1);
-  }
-  // The editor's drawing of the scene, in the panel's frame layout. `extra`
-  // draws on top (a value in place of a placeholder).
-  std::vector<uint8_t> EditorFrame(const std::function<void(TZmDC&)>& extra = {})
-  {
-    const TZmModel* m = root->Model();
-    TZmDC dc(m->Width(), m->Height());
-    TZmComponent::PrepareContext(dc, m);
-    dc.Clear(m->PaletteColor(static_cast<uint32_t>(m->BGColorIndex), scene->Option));
-    scene->PaintScene(dc, nullptr, 0, false);
-    if (extra) extra(dc);
-    TZmMemoryBitmap bits;
-    FromSurface1Bit(bits, dc, dc.Colors, scene->Option);
-    return bits.Image.Buffer();
-  }
-  bool EditorPixel(const std::vector<uint8_t>& frame, int32_t x, int32_t y)
-  {
-    const int32_t stride = (root->Model()->Width() + 7) / 8;
-    return (frame[static_cast<size_t>(y * stride + x / 8)] >> (x % 8)) & 1;
-  }
-  // Pixels of the rectangle where the panel and the editor differ.
-  int32_t Differences(const std::vector<uint8_t>& editor, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
-  {
-    int32_t n = 0;
-    for (int32_t y = y1; y <= y2; ++y)
-      for (int32_t x = x1; x <= x2; ++x) n += GetPixel(rt(), x, y) != EditorPixel(editor, x, y);
-    return n;
-  }
-  int32_t Differences(const std::vector<uint8_t>& editor) { return Differences(editor, 0, 0, 239, 127); }
-  static TZmStatusInf* State(TZmStatusInfs* list, const char* text, const char* value, int32_t brush = 0)
-  {
-    TZmStatusInf* s = list->Add();
-    s->Brush->StyleIndex = brush;
-    s->Brush->Color = 1;
-    SetText(s->MultiTexts, text);
-    s->CmpValue->ReadValue->Expression = value;
-    return s;
-  }
-  template <typename T>
-  T* Framed(int32_t l, int32_t t, int32_t r, int32_t b)
-  {
-    T* o = Add<T>(scene, l, t, r, b);
-    NoBevel(o);
-    return o;
-  }
-  static void Pattern(TZmBitmap& b, int32_t w, int32_t h, uint32_t seed)
-  {
-    b.Width = w;
-    b.Height = h;
-    b.ColorBit = 1;
-    b.Image->Image.Clear();
-    b.Image->Image.WriteZeros(PackedImageBytes(w, h, 1));
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x)
-        if ((x * 7 + y * 3 + seed) % 5 < 2) SetPackedPixel(b.Image->MutableBytes(), w, 1, x, y, 1);
-  }
-
-  TZmScene* scene = nullptr;
-};
+class Paint : public PaintFixture {};
 
 }  // namespace
 
@@ -221,20 +150,6 @@ TEST_F(Paint, ValuesWhereTheEditorShowsPlaceholders)
     EXPECT_GT(Differences(placeholders, x1, y1, x2, y2), 0);  // "###.#", "******", "####"
     EXPECT_EQ(Differences(withValues, x1, y1, x2, y2), 0);
   }
-}
-
-TEST_F(Paint, StateBrushesAreTheEditorsOnly)
-{
-  auto* lamp = Framed<TZmLamp>(4, 4, 60, 24);
-  lamp->ReadValue->ReadValue->Expression = "LW20";
-  State(lamp->StatusInfs, "RUN", "0", 1)->MultiTexts->First()->Color = 0;  // white text on a black fill
-  CompileAndRun(10);
-  const std::vector<uint8_t> editor = EditorFrame();
-  int32_t editorInk = 0;
-  for (int32_t y = 4; y <= 24; ++y)
-    for (int32_t x = 4; x <= 60; ++x) editorInk += EditorPixel(editor, x, y);
-  EXPECT_GT(editorInk, 57 * 21 / 2);
-  EXPECT_EQ(SetPixels(4, 4, 60, 24), 0);  // colour 0 text on the clear screen
 }
 
 TEST_F(Paint, BarsFillByTheirValue)
