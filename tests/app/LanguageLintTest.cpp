@@ -45,7 +45,7 @@ const std::map<int, std::string> kTexts = {
     {8100, ""}, {8101, ""}, {8103, ""}, {8104, ""}, {8105, ""}, {8109, ""}, {8110, ""}, {8111, ""},
     {8112, ""}, {8116, ""}, {8117, ""}, {8119, ""},
     {9005, "dd"}, {9020, "ddd"}, {9021, "ddd"},
-    {9500, "d"},
+    {9500, "d"}, {9501, "d"},
 };
 
 // Choice lists; true when the pages read the entries' values (false: whole entries).
