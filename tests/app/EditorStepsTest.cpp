@@ -333,3 +333,20 @@ TEST_F(EditorSteps, AtTheDefaultSizeAButtonPageAndEveryPaletteCategoryCanBeReach
   EXPECT_TRUE(run.All("selection").value(0).startsWith("1 12=")) << run.All("selection").value(0).toStdString();
   EXPECT_FALSE(QImage(shot).isNull());
 }
+
+TEST_F(EditorSteps, EachProjectOpensAtTheZoomItWasLeftAt)
+{
+  const QString other = Home.filePath("other.ksv");
+  ASSERT_TRUE(QFile::copy(Demo, other));
+  const Played first = Play({"size 1200 800", "scene 2", "print zoom", "key Ctrl++", "key Ctrl++", "print zoom"}, Demo);
+  ASSERT_EQ(first.Code, 0) << first.Err.toStdString();
+  const QStringList zooms = first.All("zoom");
+  ASSERT_EQ(zooms.size(), 2);
+  EXPECT_EQ(zooms[1].toInt(), zooms[0].toInt() + 200);
+  const Played again = Play({"scene 1", "print zoom"}, Demo);
+  ASSERT_EQ(again.Code, 0) << again.Err.toStdString();
+  EXPECT_EQ(again.All("zoom"), QStringList({zooms[1]})) << "the zoom it was left at";
+  const Played elsewhere = Play({"scene 1", "print zoom"}, other);
+  ASSERT_EQ(elsewhere.Code, 0) << elsewhere.Err.toStdString();
+  EXPECT_EQ(elsewhere.All("zoom"), QStringList({zooms[0]})) << "another project: fitted to the window as it was left";
+}
