@@ -189,8 +189,6 @@ bool TFrameEditScene::eventFilter(QObject* watched, QEvent* e)
   return QWidget::eventFilter(watched, e);
 }
 
-void TFrameEditScene::resizeEvent(QResizeEvent* e) { QWidget::resizeEvent(e); }
-
 namespace {
 // The model picture's size at zoom 100 (half its pixels).
 QSize PictureSize(const TZmModel* m)

@@ -214,7 +214,6 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
-  void resizeEvent(QResizeEvent* e) override;
 
 private:
   friend class TZmSceneCanvas;

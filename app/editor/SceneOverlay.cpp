@@ -17,6 +17,8 @@
 namespace {
 // How far from its object a text may go looking for room, in pixels.
 constexpr int kReach = 320;
+// Up to this many texts each looks for the nearest free place around it.
+constexpr size_t kSearchAround = 60;
 
 int Gap(const QRect& a, const QRect& b)
 {
@@ -57,9 +59,12 @@ std::vector<QRect> TZmBindingOverlay::PlaceApart(const std::vector<QRect>& ancho
     // a place over another object costs more than any distance.
     std::vector<QPoint> tries = {a.topLeft(), QPoint(a.left(), a.bottom() + 2), QPoint(a.left(), a.top() - s.height() - 1),
                                  QPoint(a.right() + 2, a.top()), QPoint(a.left() - s.width() - 2, a.top())};
+    // A crowded screen gets the places beside each object only: the search
+    // around grows with the square of the texts.
     const int stepX = 6, stepY = std::max(4, s.height() / 2);
-    for (int y = a.top() - kReach; y <= a.bottom() + kReach; y += stepY)
-      for (int x = a.left() - kReach; x <= a.right() + kReach; x += stepX) tries.emplace_back(x, y);
+    if (n <= kSearchAround)
+      for (int y = a.top() - kReach; y <= a.bottom() + kReach; y += stepY)
+        for (int x = a.left() - kReach; x <= a.right() + kReach; x += stepX) tries.emplace_back(x, y);
     auto covers = [&](const QRect& r) {
       for (size_t j = 0; j < n; ++j)
         if (j != i && anchors[j].intersects(r)) return true;

@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -306,6 +307,20 @@ bool TZmStepPlayer::Target(const QString& spec, QWidget*& widget, QPoint& pos, Q
         return true;
       }
     return error = QStringLiteral("the open menu has no %1").arg(rest), false;
+  }
+  if (kind == QLatin1String("item")) {
+    // item:LIST:TEXT, the first entry of a list whose text starts so.
+    auto* list = qobject_cast<QListWidget*>(FindWidget(rest.section(':', 0, 0)));
+    const QString text = rest.section(':', 1);
+    if (!list) return error = QStringLiteral("no list %1").arg(rest.section(':', 0, 0)), false;
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->text().startsWith(text)) {
+        list->scrollToItem(list->item(i));
+        widget = list->viewport();
+        pos = list->visualItemRect(list->item(i)).center();
+        return true;
+      }
+    return error = QStringLiteral("the list has no %1").arg(text), false;
   }
   if (kind == QLatin1String("node")) {
     QTreeWidget* tree = Window->tvProject;

@@ -16,7 +16,8 @@
 // Targets: canvas:X,Y (a scene point), object:N (the middle of object N of
 // the shown scene), widget:NAME[+X,Y], tool:ACTION (a palette tool),
 // menubar:MENU (a title of the menu bar), menuitem:ACTION (an entry of the
-// open menu), node:TEXT (the first tree node whose text starts so).
+// open menu), node:TEXT (the first tree node whose text starts so),
+// item:LIST:TEXT (the same in a list).
 // What to print: zoom, selection, rects N..., count, menu, focus, page,
 // pagearea, palette, actions, picker, note, title, status, field NAME.
 #include <QObject>

@@ -338,4 +338,10 @@ TEST(BindingTexts, ArePlacedApartInsideTheArea)
   const QRect tiny(0, 0, 70, 20);
   const auto crowded = TZmBindingOverlay::PlaceApart({QRect(0, 0, 10, 10), QRect(20, 0, 10, 10)}, {box, box}, tiny);
   for (const QRect& r : crowded) EXPECT_TRUE(tiny.contains(r));
+  // A screen of hundreds of objects is placed at once, every text inside.
+  std::vector<QRect> many;
+  for (int i = 0; i < 800; ++i) many.emplace_back((i * 37) % 380, (i * 11) % 190, 8, 8);
+  const auto all = TZmBindingOverlay::PlaceApart(many, std::vector<QSize>(many.size(), box), area);
+  ASSERT_EQ(all.size(), many.size());
+  for (const QRect& r : all) EXPECT_TRUE(area.contains(r));
 }
