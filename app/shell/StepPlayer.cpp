@@ -161,7 +161,10 @@ bool TZmStepPlayer::Run(const QStringList& step, QString& error)
     return true;
   }
   if (verb == QLatin1String("shot")) {
-    QWidget* top = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : Window;
+    // The open menu, else the dialog, else the window.
+    QWidget* top = QApplication::activePopupWidget()   ? QApplication::activePopupWidget()
+                   : QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                       : Window;
     if (!top->grab().save(arg(1), "PNG")) return error = QStringLiteral("cannot write %1").arg(arg(1)), false;
     return true;
   }
@@ -244,9 +247,9 @@ bool TZmStepPlayer::Run(const QStringList& step, QString& error)
   return false;
 }
 
-bool TZmStepPlayer::Target(const QString& spec, QWidget*& widget, QPoint& pos, QString& error) const
+bool TZmStepPlayer::Target(const QString& target, QWidget*& widget, QPoint& pos, QString& error) const
 {
-  const QString kind = spec.section(':', 0, 0), rest = spec.section(':', 1);
+  const QString kind = target.section(':', 0, 0), rest = target.section(':', 1);
   TFrameEditScene* editor = Window->ClientPage && Window->ClientPage->EditedScene() ? Window->ClientPage : nullptr;
   auto scenePoint = [&](double x, double y) {
     TZmScene* s = editor->EditedScene();
@@ -334,7 +337,7 @@ bool TZmStepPlayer::Target(const QString& spec, QWidget*& widget, QPoint& pos, Q
       }
     return error = QStringLiteral("no tree node %1").arg(rest), false;
   }
-  error = QStringLiteral("unknown target %1").arg(spec);
+  error = QStringLiteral("unknown target %1").arg(target);
   return false;
 }
 

@@ -42,7 +42,7 @@ public:
 private:
   void Next();
   bool Run(const QStringList& step, QString& error);
-  bool Target(const QString& spec, QWidget*& widget, QPoint& pos, QString& error) const;
+  bool Target(const QString& target, QWidget*& widget, QPoint& pos, QString& error) const;
   void Mouse(QWidget* widget, QPoint pos, int type, Qt::MouseButton button, Qt::MouseButtons held, Qt::KeyboardModifiers mods);
   void Key(int key, Qt::KeyboardModifiers mods, const QString& text);
   QWindow* KeyWindow() const;
