@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -16,6 +18,8 @@
 #include "app/editor/SceneCanvas.h"
 #include "app/editor/ToolPalette.h"
 #include "app/pages/FrameBase.h"
+#include "app/pages/FrameButton.h"
+#include "app/pages/FrameStatus.h"
 #include "app/shell/DynamicPanel.h"
 #include "app/shell/SceneCommands.h"
 #include "model/Shapes.h"
@@ -344,4 +348,31 @@ TEST(BindingTexts, ArePlacedApartInsideTheArea)
   const auto all = TZmBindingOverlay::PlaceApart(many, std::vector<QSize>(many.size(), box), area);
   ASSERT_EQ(all.size(), many.size());
   for (const QRect& r : all) EXPECT_TRUE(area.contains(r));
+}
+
+TEST_F(EditorDaily, AfterUndoTheSelectedObjectsPageShowsItWhole)
+{
+  ASSERT_TRUE(W->OpenFile(DataRoot() + "/demo/demo.ksv", false));
+  TZmScene* pumps = W->Root().SceneGroups->FindScene(2);
+  TFrameEditScene* e = Show(pumps);
+  e->SelectObject(pumps->ComponentGroup->Item(5));
+  auto page = [&] { return dynamic_cast<TFrameButton*>(W->BottomPage); };
+  ASSERT_NE(page(), nullptr);
+  EXPECT_NE(page()->Status->lvStatus->currentItem(), nullptr);
+  e->Copy();
+  ASSERT_TRUE(e->Paste());
+  // Ctrl+Z as typed: Ctrl is still held while the page shows again.
+  W->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
+  const size_t steps = W->UndoStack.Index();
+  QTest::keyClick(W->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_EQ(W->UndoStack.Index(), steps - 1);
+  ASSERT_NE(page(), nullptr);
+  EXPECT_EQ(page()->Bound, pumps->ComponentGroup->Item(5));
+  // Its state list shows the state the editor draws, with its text.
+  ASSERT_NE(page()->Status->lvStatus->currentItem(), nullptr);
+  EXPECT_TRUE(page()->Status->lvStatus->currentItem()->isSelected());
+  EXPECT_EQ(page()->Status->edtQuickText->text(), "Start");
+  EXPECT_TRUE(page()->Status->edtQuickText->isEnabled());
 }
