@@ -351,6 +351,7 @@ TFormMain::~TFormMain()
   QObject::disconnect(QApplication::clipboard(), nullptr, this, nullptr);
   qApp->removeEventFilter(this);
   WriteSettings();
+  SceneCommands = nullptr;  // destroyed with the window's children; nothing asks it any more
   // The pages let go of the project before it goes.
   if (ClientPage) ClientPage->Detach();
   DetachPages();
