@@ -37,7 +37,14 @@ TZmAlarm* TZmAlarm::Create(TZmAlarms* owner)
 std::string TZmAlarm::GetDisplayName()
 {
   const std::string& text = Condition->ReadValue->Expression;
-  return text.empty() ? GetText(223) : text;
+  if (!text.empty()) return text;
+  // Without a condition: its number in the list, so that a new alarm does
+  // not look like the list itself (a language without that text says
+  // what the list is called).
+  const std::string numbered = GetText(9500);
+  const int at = Owner ? Owner->IndexOf(this) : -1;
+  if (numbered.empty() || at < 0) return GetText(223);
+  return SafeFormat(numbered, {at + 1});
 }
 
 void TZmAlarm::Serialize(TZmSerialization& s)

@@ -1,6 +1,9 @@
 #include "app/dialogs/FormVar.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +19,8 @@
 #include "devices/Protocols.h"
 #include "devices/RegRule.h"
 #include "devices/RuleText.h"
+#include "devices/RegRule.h"
+#include <algorithm>
 
 namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
@@ -90,6 +95,7 @@ TFormVar::TFormVar(QWidget* parent) : QDialog(parent)
   tvVar->setEditTriggers(QAbstractItemView::NoEditTriggers);
   left->addWidget(tvVar);
   row->addWidget(gbxVar, 1);
+  tvVar->installEventFilter(this);
 
   gbxInput = new QGroupBox(this);
   gbxInput->setObjectName(QStringLiteral("gbxInput"));
@@ -124,7 +130,8 @@ TFormVar::TFormVar(QWidget* parent) : QDialog(parent)
   const QString chars = QStringLiteral("0123456789ABCDEF");
   for (int i = 0; i < chars.size(); ++i) {
     QPushButton* key = Button(gbxInput, QStringLiteral("btn") + chars[i], QString(chars[i]));
-    key->setMinimumWidth(28);
+    // One character each: the keypad stays narrow and the tree gets the width.
+    key->setFixedWidth(std::max(32, key->fontMetrics().horizontalAdvance(QStringLiteral("W")) + 18));
     connect(key, &QPushButton::clicked, this, [this, key] { PressKey(key); });
     Keys.push_back(key);
   }
@@ -142,7 +149,8 @@ TFormVar::TFormVar(QWidget* parent) : QDialog(parent)
   pad->addWidget(btnOk, 3, 4);
   right->addLayout(pad);
   right->addStretch(1);
-  row->addWidget(gbxInput, 1);
+  // The keypad keeps its size; the tree takes the rest of the width.
+  row->addWidget(gbxInput, 0);
 
   connect(tvVar, &QTreeWidget::itemSelectionChanged, this, &TFormVar::SelectionChanged);
   connect(tvVar, &QTreeWidget::currentItemChanged, this, &TFormVar::SelectionChanged);
@@ -158,6 +166,8 @@ bool TFormVar::Pick(QLineEdit* edit, const TZmDevices* devices)
 {
   if (!edit) return false;
   FillTree(devices);
+  SelectAddress(edit->text().trimmed());
+  FitWidth();
   if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
   if (exec() != QDialog::Accepted || !ResultValid()) return false;
   edit->setText(Result());
@@ -283,4 +293,122 @@ void TFormVar::Back()
 {
   Digits.chop(1);
   UpdateResult();
+}
+
+bool TFormVar::SelectAddress(const QString& address)
+{
+  const TZmStationSplit split = SplitStation(address.toStdString());
+  if (split.Rest.empty()) return false;
+  // Where the address may live: its station, or without one the station 0
+  // and then the panel's memory (as addresses are resolved).
+  std::vector<QTreeWidgetItem*> roots;
+  auto station = [&](int id) {
+    for (int i = 0; i < tvVar->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* r = tvVar->topLevelItem(i);
+      const QVariant v = r->data(0, kStationRole);
+      if (id == 255 ? !v.isValid() : (v.isValid() && v.toInt() == id)) roots.push_back(r);
+    }
+  };
+  if (split.Station == 256) {
+    station(0);
+    station(255);
+  } else {
+    station(split.Station);
+  }
+  const std::string rest = split.Rest;
+  for (QTreeWidgetItem* root : roots) {
+    QTreeWidgetItem* best = nullptr;
+    std::string bestDigits;
+    size_t bestFix = 0;
+    bool bestValid = false;
+    for (int i = 0; i < root->childCount(); ++i) {
+      QTreeWidgetItem* item = root->child(i);
+      auto* rule = reinterpret_cast<TZmRegRule*>(item->data(0, kRuleRole).value<quintptr>());
+      if (!rule) continue;
+      const std::string& pre = rule->Prefix;
+      const std::string& post = rule->Suffix;
+      if (rest.size() < pre.size() + post.size() || rest.compare(0, pre.size(), pre) != 0 ||
+          rest.compare(rest.size() - post.size(), post.size(), post) != 0)
+        continue;
+      const std::string digits = rest.substr(pre.size(), rest.size() - pre.size() - post.size());
+      int32_t word = 0, bit = 0;
+      const bool fits = rule->Radix == radixNone ? digits.empty() : ParseRegisterNumber(digits, rule->Radix, word, bit);
+      if (!fits) continue;
+      // The rule that explains most of the text, one whose limits hold first.
+      const bool valid = RegisterDigitsValid(*rule, digits);
+      const size_t fix = pre.size() + post.size();
+      if (!best || (valid && !bestValid) || (valid == bestValid && fix > bestFix)) {
+        best = item;
+        bestDigits = digits;
+        bestFix = fix;
+        bestValid = valid;
+      }
+    }
+    if (!best) continue;
+    root->setExpanded(true);
+    tvVar->setCurrentItem(best);
+    tvVar->scrollToItem(best);
+    Digits = Q(bestDigits).left(kMaxDigits);
+    UpdateResult();
+    return true;
+  }
+  return false;
+}
+
+void TFormVar::FitWidth()
+{
+  // The widest row with its indentation and picture, the tree's frame and
+  // a scroll bar.
+  const QFontMetrics fm(tvVar->font());
+  int widest = 0;
+  for (int i = 0; i < tvVar->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* root = tvVar->topLevelItem(i);
+    widest = std::max(widest, fm.horizontalAdvance(root->text(0)) + 24);
+    for (int j = 0; j < root->childCount(); ++j)
+      widest = std::max(widest, tvVar->indentation() + fm.horizontalAdvance(root->child(j)->text(0)) + 24);
+  }
+  const int tree = widest + tvVar->indentation() + 2 * tvVar->frameWidth() + tvVar->verticalScrollBar()->sizeHint().width() + 8;
+  tvVar->setMinimumWidth(tree);
+  const int room = screen() ? screen()->availableGeometry().width() * 9 / 10 : 1600;
+  tvVar->setMinimumWidth(std::min(tree, std::max(200, room - gbxInput->sizeHint().width() - 40)));
+  resize(std::min(std::max(width(), sizeHint().width()), std::max(room, 494)), height());
+}
+
+bool TFormVar::TypeKey(QKeyEvent* e)
+{
+  switch (e->key()) {
+    case Qt::Key_Backspace:
+      if (btnBack->isEnabled()) Back();
+      return true;
+    case Qt::Key_Delete:
+      if (btnClear->isEnabled()) Clear();
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (btnOk->isEnabled()) accept();
+      return true;
+    default:
+      break;
+  }
+  if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+  const QString typed = e->text().toUpper();
+  if (typed.size() != 1) return false;
+  for (QPushButton* key : Keys)
+    if (key->text() == typed && key->isEnabled()) {
+      PressKey(key);
+      return true;
+    }
+  // A digit or letter this rule has no key for is swallowed, not searched for in the tree.
+  return typed[0].isDigit() || typed == QLatin1String(".");
+}
+
+bool TFormVar::eventFilter(QObject* watched, QEvent* e)
+{
+  if (watched == tvVar && e->type() == QEvent::KeyPress && TypeKey(static_cast<QKeyEvent*>(e))) return true;
+  return QDialog::eventFilter(watched, e);
+}
+
+void TFormVar::keyPressEvent(QKeyEvent* e)
+{
+  if (!TypeKey(e)) QDialog::keyPressEvent(e);
 }

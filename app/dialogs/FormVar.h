@@ -19,10 +19,17 @@ class TFormVar : public QDialog {
   Q_OBJECT
 public:
   explicit TFormVar(QWidget* parent = nullptr);
-  // Fills the tree, runs the picker, and on OK writes the address into the
-  // edit box (whose change event stores it). True when it wrote one.
+  // Fills the tree, opens on the edit box's address (its station, rule and
+  // number selected and typed), runs the picker, and on OK writes the
+  // address into the edit box (whose change event stores it). True when it
+  // wrote one.
   bool Pick(QLineEdit* edit, const TZmDevices* devices);
   void FillTree(const TZmDevices* devices);
+  // Selects the station and rule of an address and takes its number as
+  // typed; false (the selection as it was) when no rule of the tree makes it.
+  bool SelectAddress(const QString& address);
+  // The width that shows the tree's longest row whole, within the screen.
+  void FitWidth();
   // A key of the keypad: its character joins the typed number.
   void PressKey(QPushButton* key);
   void Clear();
@@ -41,7 +48,14 @@ public:
   std::vector<QPushButton*> Keys;  // btn0 .. btn9, btnA .. btnF
   QPushButton *btnClear, *btnBack, *btnCancel, *btnOk;
 
+protected:
+  // Digits, letters and the point from the keyboard go to the keypad;
+  // Backspace takes one back, Delete clears, Enter accepts a valid address.
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
 private:
+  bool TypeKey(QKeyEvent* e);
   void SelectionChanged();
   void UpdateKeys();
   void UpdateResult();

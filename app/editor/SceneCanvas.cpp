@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QContextMenuEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
@@ -66,17 +67,33 @@ void TZmSceneCanvas::paintEvent(QPaintEvent*)
     double x = 0;
     for (int32_t i = 0; i < dc->Width(); ++i, x += sx) p.drawLine(int(x), 0, int(x), height());
   }
-  // With the mouse away from the panel and nothing selected, every object
-  // tells what it is bound to.
-  if (Page->MouseOutside && Page->Selection.Count() == 0 && Page->Scene)
-    for (TZmComponent* c : Page->Scene->ComponentGroup->Members)
-      Page->PaintInfoLines(p, c, QPoint(c->Rect.Left * Page->Zoom / 100, c->Rect.Top * Page->Zoom / 100));
 }
 
 void TZmSceneCanvas::mousePressEvent(QMouseEvent* e)
 {
   setFocus(Qt::MouseFocusReason);
+  // The right button alone selects what its menu will act on; with a
+  // drawing tool it ends a polyline, as the tools define.
+  if (e->button() == Qt::RightButton && e->buttons() == Qt::RightButton && Page->ToolCode == -1) {
+    Page->ContextClick(Page->ToScene(e->position().toPoint(), false));
+    return;
+  }
   Page->MouseDown(Page->ToScene(e->position().toPoint(), false), e->buttons(), e->modifiers());
+}
+
+void TZmSceneCanvas::contextMenuEvent(QContextMenuEvent* e)
+{
+  // With a drawing tool the right button belongs to the tool.
+  if (Page->ToolCode != -1 || !Page->OnContextMenu) return;
+  QPoint at = e->pos();
+  if (e->reason() != QContextMenuEvent::Mouse) {
+    // From the keyboard: at the selection, or the middle of the canvas.
+    const TZmRectValue b = Page->Selection.Bounds();
+    at = b.Left <= b.Right ? QPoint((b.Left + b.Right) / 2 * width() / std::max(1, Page->Scene ? Page->Scene->Width() : 1),
+                                    (b.Top + b.Bottom) / 2 * height() / std::max(1, Page->Scene ? Page->Scene->Height() : 1))
+                           : rect().center();
+  }
+  Page->OnContextMenu(Page->ToScene(at, false), mapToGlobal(at));
 }
 
 void TZmSceneCanvas::mouseMoveEvent(QMouseEvent* e)
@@ -87,6 +104,8 @@ void TZmSceneCanvas::mouseMoveEvent(QMouseEvent* e)
 
 void TZmSceneCanvas::mouseReleaseEvent(QMouseEvent* e)
 {
+  // The right button's release belongs to its menu, not to the selection tool.
+  if (e->button() == Qt::RightButton && Page->ToolCode == -1) return;
   // The state as it was while the button was down.
   Page->MouseUp(Page->ToScene(e->position().toPoint(), false), e->buttons() | e->button(), e->modifiers());
 }
@@ -118,7 +137,10 @@ void TZmSceneCanvas::keyPressEvent(QKeyEvent* e)
 void TZmSceneCanvas::wheelEvent(QWheelEvent* e)
 {
   if (e->modifiers() & Qt::ControlModifier) {
-    Page->SetZoom(Page->Zoom + (e->angleDelta().y() > 0 ? 100 : -100));
+    // About the pointer: the scene point under it stays under it.
+    const int step = e->angleDelta().y() > 0 ? 1 : e->angleDelta().y() < 0 ? -1 : 0;
+    QWidget* viewport = Page->sbxEdit->viewport();
+    if (step) Page->ZoomStep(step, viewport->mapFromGlobal(e->globalPosition().toPoint()));
     e->accept();
     return;
   }
@@ -143,13 +165,6 @@ void TZmModelPicture::paintEvent(QPaintEvent*)
              QImage::Format_ARGB32);
   p.setRenderHint(QPainter::SmoothPixmapTransform, Page->Zoom < 200);
   p.drawImage(rect(), img);
-  // The key overlay: what each bound physical key does in this scene.
-  if (!Page->MouseOutside || Page->Selection.Count() != 0 || !Page->Scene) return;
-  for (TZmComponent* c : Page->Scene->ComponentGroupEx->Members) {
-    if (std::string_view(c->ClassName()) != "TZmBtnSystem" || c->Type == 0 || c->Type == 12) continue;
-    const TZmModelKey* key = m->FindKeyByCode(static_cast<int32_t>(static_cast<TZmBtnSystem*>(c)->KeyValue));
-    if (key) Page->PaintInfoLines(p, c, QPoint(key->Left * Page->Zoom / 100, key->Top * Page->Zoom / 100));
-  }
 }
 
 void TZmModelPicture::mouseMoveEvent(QMouseEvent* e)

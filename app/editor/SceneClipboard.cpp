@@ -73,7 +73,7 @@ void TFrameEditScene::Copy()
   PasteCount = 1;
 }
 
-bool TFrameEditScene::Paste(QString* error)
+bool TFrameEditScene::Paste(QString* error, const QPoint* at)
 {
   if (!Scene || Scene->FLock || !Model) return false;
   const QMimeData* mime = QApplication::clipboard()->mimeData();
@@ -98,9 +98,22 @@ bool TFrameEditScene::Paste(QString* error)
     if (!MayLiveOnScene(c)) return fail(QStringLiteral("the clipboard holds objects that cannot be placed on a screen"));
   if (read.Count() == 0) return false;
 
-  const TZmSnapshot before = TZmUndoStack::Snapshot(Scene);
-  const int32_t ox = PasteCount * (Options ? Options->GridSize.x() : 8);
-  const int32_t oy = PasteCount * (Options ? Options->GridSize.y() : 8);
+  const TZmSnapshot before = BeginEdit();
+  int32_t ox = PasteCount * (Options ? Options->GridSize.x() : 8);
+  int32_t oy = PasteCount * (Options ? Options->GridSize.y() : 8);
+  if (at) {
+    // At the pointer: the copied objects' top-left corner goes there, kept
+    // inside the screen where they fit.
+    TZmRectValue b{65536, 65536, -1, -1};
+    for (TZmComponent* c : read.Items) {
+      const TZmRectValue r = c->GetBounds();
+      b = {std::min(b.Left, r.Left), std::min(b.Top, r.Top), std::max(b.Right, r.Right), std::max(b.Bottom, r.Bottom)};
+    }
+    if (b.Left <= b.Right) {
+      ox = std::clamp(at->x(), 0, std::max(0, Scene->Width() - 1 - (b.Right - b.Left))) - b.Left;
+      oy = std::clamp(at->y(), 0, std::max(0, Scene->Height() - 1 - (b.Bottom - b.Top))) - b.Top;
+    }
+  }
   Selection.Clear();
   BandList.Clear();
   for (TZmComponent* c : read.Items) {
@@ -118,11 +131,19 @@ bool TFrameEditScene::Paste(QString* error)
     const TZmRectValue r = c->GetBounds();
     b = {std::min(b.Left, r.Left), std::min(b.Top, r.Top), std::max(b.Right, r.Right), std::max(b.Bottom, r.Bottom)};
   }
-  if ((b.Right - b.Left) * 2 + ox >= Model->Width() || (b.Bottom - b.Top) * 2 + oy >= Model->Height()) PasteCount = 0;
-  else ++PasteCount;
+  if (at) {
+    // The next paste of this copy steps on from here as from the original.
+  } else if ((b.Right - b.Left) * 2 + ox >= Model->Width() || (b.Bottom - b.Top) * 2 + oy >= Model->Height()) {
+    PasteCount = 0;
+  } else {
+    ++PasteCount;
+  }
   Refresh();
   RebuildSnap(true);
   Commit(before);
+  // The pasted objects are what the user works on next: one shows its page,
+  // several show none.
+  ShowPage();
   if (OnSelectionChanged) OnSelectionChanged();
   return true;
 }

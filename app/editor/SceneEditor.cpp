@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -66,9 +67,13 @@ TFrameEditScene::TFrameEditScene(QWidget* parent) : QWidget(parent)
   sbxEdit->viewport()->setMouseTracking(true);
   imgEdit = new TZmModelPicture(this, host);
   ccEdit = new TZmSceneCanvas(this, host);
+  plOverlay = new TZmBindingOverlay(this, host);
   sbxEdit->setWidget(host);
-  // The zoom follows the room the editing area gets.
+  // The content takes at least the whole area (the picture centred in it),
+  // so the binding texts have the room around the picture too.
   sbxEdit->viewport()->installEventFilter(this);
+  for (QScrollBar* bar : {sbxEdit->horizontalScrollBar(), sbxEdit->verticalScrollBar()})
+    connect(bar, &QScrollBar::valueChanged, plOverlay, qOverload<>(&QWidget::update));
   inner->addWidget(sbxEdit, 1);
   gbxOption = new QGroupBox(gbxCaption);
   gbxOption->setObjectName(QStringLiteral("gbxOption"));
@@ -114,8 +119,8 @@ bool TFrameEditScene::Attach(TZmPersistent* object, TZmSceneEditOpt* options)
   Model = model;
   Options = options;
   Reset();
-  LastResize.start();
-  FitToArea();
+  // The zoom stays what the user made it; a new scene only lays out anew.
+  Layout();
   ckbShowgrid->setChecked(Options->DrawLine400 != 0);
   if (given && given->OwnerScene() == Scene) Selection.Add(given);
   MouseOutside = true;
@@ -141,6 +146,7 @@ void TFrameEditScene::Detach()
   Moved = false;
   ccEdit->update();
   imgEdit->update();
+  plOverlay->update();
 }
 
 void TFrameEditScene::Reset()
@@ -173,55 +179,14 @@ bool TFrameEditScene::eventFilter(QObject* watched, QEvent* e)
   if ((watched == sbxEdit->viewport() || watched == sbxEdit->widget()) &&
       (e->type() == QEvent::Enter || e->type() == QEvent::Leave || e->type() == QEvent::MouseMove))
     TrackMouse(QCursor::pos());
-  // Only a resize soon after the page was shown, or one that comes with a
-  // new size of the page itself (the window was resized), refits: the option
-  // box appearing at a zoom chosen by the user must not take that zoom away
-  // again. The page's layout resizes the editing area before the page hears
-  // of its own resize, so the page's size is compared rather than a time.
-  if (watched == sbxEdit->viewport() && e->type() == QEvent::Resize &&
-      ((LastResize.isValid() && LastResize.elapsed() < 1000) || size() != FittedSize))
-    FitToArea();
+  // A new size of the area (the window or the splitter changed) keeps the
+  // zoom and the picture's place in the middle; only the first look at a
+  // project fits the zoom to it.
+  if (watched == sbxEdit->viewport() && e->type() == QEvent::Resize) {
+    if (FitPending) FitToArea();
+    else Layout();
+  }
   return QWidget::eventFilter(watched, e);
-}
-
-void TFrameEditScene::resizeEvent(QResizeEvent* e)
-{
-  QWidget::resizeEvent(e);
-  LastResize.start();
-}
-
-void TFrameEditScene::FitToArea()
-{
-  if (!Model) return;
-  const int32_t pw = Model->Edit.Empty() ? Model->EditRect.Right + Model->EditRect.Left : Model->Edit.Width / 2;
-  const int32_t ph = Model->Edit.Empty() ? Model->EditRect.Bottom + Model->EditRect.Top : Model->Edit.Height / 2;
-  const QSize area = sbxEdit->viewport()->size();
-  Zoom = FitZoom(pw, ph, area.width() - 16, area.height() - 16);
-  FittedSize = size();
-  Layout();
-}
-
-void TFrameEditScene::SetZoom(int32_t zoom)
-{
-  LastResize.invalidate();  // the user's choice stays until the window changes
-  FittedSize = size();
-  Zoom = std::clamp(zoom / 100 * 100, 100, 1600);
-  Layout();
-}
-
-void TFrameEditScene::Layout()
-{
-  if (!Model) return;
-  const int32_t pw = Model->Edit.Empty() ? Model->EditRect.Right + Model->EditRect.Left : Model->Edit.Width / 2;
-  const int32_t ph = Model->Edit.Empty() ? Model->EditRect.Bottom + Model->EditRect.Top : Model->Edit.Height / 2;
-  const TZmRectValue& e = Model->EditRect;
-  imgEdit->setGeometry(8, 8, pw * Zoom / 100, ph * Zoom / 100);
-  ccEdit->setGeometry(e.Left * Zoom / 100 + 8, e.Top * Zoom / 100 + 8, (e.Right - e.Left) * Zoom / 100,
-                      (e.Bottom - e.Top) * Zoom / 100);
-  ccEdit->raise();
-  sbxEdit->widget()->resize(pw * Zoom / 100 + 16, ph * Zoom / 100 + 16);
-  gbxOption->setVisible(Zoom >= 400);
-  SetReadout(QStringLiteral("Scale : %1%").arg(Zoom));
 }
 
 void TFrameEditScene::SetReadout(const QString& text)
@@ -400,6 +365,7 @@ void TFrameEditScene::RefreshSelection()
   if (Selection.Count()) DrawHandles();
   ccEdit->update();
   imgEdit->update();
+  plOverlay->update();
   RebuildPick(false);
 }
 
@@ -410,6 +376,7 @@ void TFrameEditScene::Refresh()
   if (Selection.Count()) DrawHandles();
   ccEdit->update();
   imgEdit->update();
+  plOverlay->update();
   RebuildPick(true);
 }
 
@@ -451,6 +418,7 @@ TZmComponent* TFrameEditScene::HitTest(QPoint p, int32_t& kind, bool forDown) co
 void TFrameEditScene::MouseDown(QPoint p, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 {
   if (!Scene) return;
+  FitPending = false;  // the user works at the zoom the area has now
   if (ToolCode != -1) {
     if (!Scene->FLock) ToolDown(p, buttons, mods);
     return;
@@ -590,6 +558,7 @@ void TFrameEditScene::MouseMove(QPoint p, Qt::MouseButtons buttons, Qt::Keyboard
       std::vector<int32_t> cols, rows;
       QPoint d = p - Points[0];
       TZmRectValue shown = b;
+      FreeDrag = (mods & Qt::AltModifier) != 0;  // Alt: no snapping while it is held
       if (DragMode == 2) {
         d = ClampMove(b, SnapMove(b, d, &cols, &rows));
         shown = {b.Left + d.x(), b.Top + d.y(), b.Right + d.x(), b.Bottom + d.y()};
@@ -650,6 +619,7 @@ void TFrameEditScene::MouseUp(QPoint p, Qt::MouseButtons buttons, Qt::KeyboardMo
     } else if (DragMode == 2 || DragMode == 3) {
       const TZmRectValue b = SelectionBounds();
       if (b.Left <= b.Right) {
+        FreeDrag = (mods & Qt::AltModifier) != 0;
         QPoint d = p - Points[0];
         if (DragMode == 2) d = ClampMove(b, SnapMove(b, d, nullptr, nullptr));
         else d = SnapResize(b, HandleKind, d, nullptr, nullptr);
@@ -673,21 +643,33 @@ void TFrameEditScene::MouseUp(QPoint p, Qt::MouseButtons buttons, Qt::KeyboardMo
   PointCount = 0;
   BandMode = DragMode = 0;
   Moved = false;
+  FreeDrag = false;
   HandleObject = nullptr;
   ShowPage();
   if (OnSelectionChanged) OnSelectionChanged();
 }
 
+TZmSnapshot TFrameEditScene::BeginEdit()
+{
+  EditSelection = SelectionPlaces(nullptr).Places;
+  return TZmUndoStack::Snapshot(Scene);
+}
+
 void TFrameEditScene::Commit(const TZmSnapshot& before)
 {
   TZmSnapshot after = TZmUndoStack::Snapshot(Scene);
-  if (after != before && OnEdited) OnEdited(Scene, before, std::move(after));
+  if (after == before || !OnEdited) return;
+  TZmStepSelection selection;
+  selection.Known = true;
+  for (size_t at : EditSelection) selection.Before.push_back(static_cast<int32_t>(at));
+  for (size_t at : SelectionPlaces(nullptr).Places) selection.After.push_back(static_cast<int32_t>(at));
+  OnEdited(Scene, before, std::move(after), std::move(selection));
 }
 
 void TFrameEditScene::CommitMove(int32_t handle, QPoint d)
 {
   if (d.isNull() || Scene->FLock) return;  // no distance, no edit
-  const TZmSnapshot before = TZmUndoStack::Snapshot(Scene);
+  const TZmSnapshot before = BeginEdit();
   for (TZmComponent* c : Selection.Items)
     if (!c->FLock && c->OwnerScene() == Scene) c->MoveHandle(nullptr, handle, d.x(), d.y());
   Refresh();

@@ -4,7 +4,6 @@
 // context, pixel for pixel what the panel shows, enlarged by the zoom.
 // Objects are selected, moved and resized here; every committed change is
 // reported with the scene's stored form before and after it (undo).
-#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -35,6 +34,22 @@ struct TZmSceneEditOpt;
 extern const char* const kSceneClipboardMime;
 
 
+// The arrangements of the selection, in the order of the Arrange menu.
+enum TZmArrange : int {
+  arrAlignLeft,
+  arrAlignCenter,
+  arrAlignRight,
+  arrAlignTop,
+  arrAlignMiddle,
+  arrAlignBottom,
+  arrDistributeH,
+  arrDistributeV,
+  arrSameWidth,
+  arrSameHeight,
+  arrSameSize,
+  arrCount
+};
+
 // Where the selection stands in a scene, to keep it when the scene is read
 // anew: the object counts, the selected objects' places, and the place of
 // the key binding whose page shows (-1 none).
@@ -62,7 +77,8 @@ public:
   void Cut();
   void Copy();
   // False when nothing was pasted; `error` says why when the data was bad.
-  bool Paste(QString* error = nullptr);
+  // With `at` (a scene point) the pasted objects' top-left corner goes there.
+  bool Paste(QString* error = nullptr, const QPoint* at = nullptr);
   void Delete();
   void SelectAll();
   void Order(int kind);
@@ -72,6 +88,13 @@ public:
   bool CanPaste() const;
   bool CanOrder() const;
   bool SceneLocked() const;
+  // Align, distribute and make the same size (TZmArrange), each one step
+  // of undo. Aligning refers to the selection's bounds, sizes to the
+  // primary (last selected) object; distributing keeps the outermost objects.
+  bool CanArrange(int kind) const;
+  void Arrange(int kind);
+  // The selected objects an arrangement moves: unlocked ones of this scene.
+  std::vector<TZmComponent*> Arrangeable() const;
 
   void Refresh();
   void SelectObject(TZmComponent* c);
@@ -91,8 +114,20 @@ public:
   void MouseMove(QPoint p, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
   void MouseUp(QPoint p, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
   bool KeyDown(int key, Qt::KeyboardModifiers mods);
-  void SetZoom(int32_t zoom);
+  // A right click at p: the object under it is selected unless it is part
+  // of the selection already; on empty canvas the selection goes.
+  void ContextClick(QPoint p);
+  // The zoom changes only here, by the user's command (or the first fit of
+  // a project): `anchor`, a point of the editing area's viewport, keeps the
+  // scene point under it where it is.
+  void SetZoom(int32_t zoom, QPoint anchor = QPoint(-1, -1));
+  void ZoomStep(int steps, QPoint anchor = QPoint(-1, -1));
+  // The largest whole zoom at which the picture fits the editing area.
   void FitToArea();
+  // Fit as soon as the editing area has its size (the first look at a
+  // project); the user's first zoom or click ends the waiting.
+  void RequestFit();
+  bool FitPending = false;
   QPoint ToScene(QPoint canvasPos, bool snap) const;
   // A scene point moved to the nearest grid point when snapping to the grid is on.
   QPoint SnapPoint(QPoint p) const;
@@ -117,8 +152,9 @@ public:
   void KeyClicked(const TZmModelKey& key);
   TZmBtnSystem* FindKeyButton(int32_t keyCode) const;
   const TZmModelKey* KeyAt(QPoint picturePos) const;
-  // Runs after a committed edit with the scene's record before and after.
-  std::function<void(TZmScene*, TZmSnapshot before, TZmSnapshot after)> OnEdited;
+  // Runs after a committed edit with the scene's record before and after,
+  // and the objects selected before and after it.
+  std::function<void(TZmScene*, TZmSnapshot before, TZmSnapshot after, TZmStepSelection selection)> OnEdited;
   // Runs when the selection changed (the main window updates its commands).
   std::function<void()> OnSelectionChanged;
   // Runs when a tool finished placing an object (back to the selection tool).
@@ -132,6 +168,10 @@ public:
   std::function<void(const QString&)> OnHover;
   // Runs when pasting failed, with the reason.
   std::function<void(const QString&)> OnPasteError;
+  // Runs after the zoom changed, with the new zoom.
+  std::function<void(int32_t)> OnZoomChanged;
+  // Runs on a right click, with the scene point and the global position.
+  std::function<void(QPoint, QPoint)> OnContextMenu;
   // Runs when the property page should show another object (a selected
   // object, a key binding, or the scene itself).
   std::function<void(TZmPersistent*)> OnShowObject;
@@ -153,6 +193,7 @@ public:
   int32_t PasteCount = 0;
   int32_t HandleKind = 0;
   TZmComponent* HandleObject = nullptr;
+  bool FreeDrag = false;  // Alt held while dragging: the selection moves without snapping
   uint32_t ClipboardOwner = 0;  // an id of this window, written into copies
   // Where the canvas hint should appear and where it was last shown (screen).
   QPoint HintPos{-1, -1}, LastHintPos{-1, -1};
@@ -165,17 +206,21 @@ public:
   QScrollArea* sbxEdit;
   TZmModelPicture* imgEdit;
   TZmSceneCanvas* ccEdit;
+  TZmBindingOverlay* plOverlay;
   QCheckBox* ckbShowgrid;
+  // Where the model picture's top-left corner lies in the editing area's
+  // content (the picture is centred when the area is the larger).
+  QPoint PictureOrigin() const;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
-  void resizeEvent(QResizeEvent* e) override;
 
 private:
   friend class TZmSceneCanvas;
   friend class TZmModelPicture;
   void Reset();
   void Layout();
+  void ApplyZoom(int32_t zoom, QPoint anchor);
   void SetReadout(const QString& text);
   void DrawBackground(TZmDC& dc);
   void RedrawScene();
@@ -196,6 +241,8 @@ private:
   void Preview(int32_t handle, QPoint d, const TZmRectValue& shown, const std::vector<int32_t>& cols,
                const std::vector<int32_t>& rows);
   void CommitMove(int32_t handle, QPoint d);
+  // The scene's record before an edit; the selection then is kept for the step.
+  TZmSnapshot BeginEdit();
   void Commit(const TZmSnapshot& before);
   void ShowRect(const TZmRectValue& r);
   // Drawing tools.
@@ -210,10 +257,10 @@ private:
   // The page for the selection: the one selected object, the scene when
   // none is selected, nothing for several.
   void ShowPage();
-  void PaintInfoLines(QPainter& p, TZmComponent* c, QPoint at) const;
 
   QString ReadoutText;
+  std::vector<size_t> EditSelection;  // the selection when the edit began
+  // The binding texts of every object and bound key, placed apart.
+  friend class TZmBindingOverlay;
   QSize PreviewSize;  // of the object a drawing tool shows, for the read-out
-  QElapsedTimer LastResize;  // page shown or resized: the zoom may refit
-  QSize FittedSize;          // the page's size when the zoom was last set
 };

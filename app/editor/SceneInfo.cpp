@@ -1,4 +1,4 @@
-// Information lines over the canvas, the mouse-outside tracking and the hint.
+// The mouse-outside tracking and the hint.
 #include "app/editor/SceneEditor.h"
 
 #include <QApplication>
@@ -41,27 +41,9 @@ void TFrameEditScene::TrackMouse(QPoint globalPos)
   const bool outside = p.x() < 0 || p.y() < 0 || p.x() > imgEdit->width() || p.y() > imgEdit->height();
   if (outside == MouseOutside) return;
   MouseOutside = outside;
-  // The binding texts are drawn over the canvas and the picture, not into the scene.
-  ccEdit->update();
-  imgEdit->update();
+  // The binding texts are drawn over the editing area, not into the scene.
+  plOverlay->update();
 }
-
-void TFrameEditScene::PaintInfoLines(QPainter& p, TZmComponent* c, QPoint at) const
-{
-  const QString text = QString::fromStdString(c->GetInfoText(Zoom < 400 ? 16 : 2));
-  if (text.isEmpty()) return;
-  const QFontMetrics fm(font());
-  const QColor back = QToolTip::palette().color(QPalette::ToolTipBase);
-  p.setFont(font());
-  p.setPen(QColor(255, 0, 0));
-  int32_t y = at.y();
-  for (const QString& line : text.split('\n')) {
-    p.fillRect(QRect(at.x(), y, fm.horizontalAdvance(line) + 2, fm.height()), back);
-    p.drawText(at.x() + 1, y + fm.ascent(), line);
-    y += fm.height();
-  }
-}
-
 
 void TFrameEditScene::ShowHint()
 {
@@ -78,6 +60,5 @@ void TFrameEditScene::ShowHint()
 void TFrameEditScene::SetPointerOnPanel(bool on)
 {
   MouseOutside = !on;
-  ccEdit->update();
-  imgEdit->update();
+  plOverlay->update();
 }

@@ -68,7 +68,7 @@ void TFrameEditScene::KeyClicked(const TZmModelKey& key)
   // one is an edit like any other (undone as one step). A locked scene
   // gets no new bindings.
   if (!button && !Scene->FLock) {
-    const TZmSnapshot before = TZmUndoStack::Snapshot(Scene);
+    const TZmSnapshot before = BeginEdit();
     button = CreateComponent<TZmBtnSystem>(Scene->ComponentGroupEx);
     // The key's own rectangle on the picture; it lies outside the screen,
     // so it is not clamped to it.

@@ -36,7 +36,7 @@ using namespace scene_edit;
 void TFrameEditScene::Delete()
 {
   if (!Scene || Scene->FLock || Selection.Count() == 0) return;
-  const TZmSnapshot before = TZmUndoStack::Snapshot(Scene);
+  const TZmSnapshot before = BeginEdit();
   std::vector<TZmComponent*> doomed;
   for (TZmComponent* c : Selection.Items)
     if (!c->FLock && c->OwnerScene() == Scene) doomed.push_back(c);
@@ -72,7 +72,7 @@ void TFrameEditScene::SelectAll()
 void TFrameEditScene::Order(int kind)
 {
   if (!Scene || Scene->FLock || Scene->ComponentGroup->Count() == 0) return;
-  const TZmSnapshot before = TZmUndoStack::Snapshot(Scene);
+  const TZmSnapshot before = BeginEdit();
   auto& m = Scene->ComponentGroup->Members;
   const int32_t n = static_cast<int32_t>(m.size());
   auto moves = [&](const TZmComponent* c) { return Selection.IndexOf(c) >= 0 && !c->FLock; };
@@ -124,7 +124,7 @@ void TFrameEditScene::Group()
       top = i;
     }
   if (members.size() < 2) return;
-  const TZmSnapshot before = TZmUndoStack::Snapshot(Scene);
+  const TZmSnapshot before = BeginEdit();
   top -= static_cast<int32_t>(members.size()) - 1;  // where the group lands once its members left
   auto* g = NewObject<TZmComponentGroup>();
   for (TZmComponent* c : members) g->Append(c);  // leaves the scene's list, keeps paint order
@@ -149,7 +149,7 @@ void TFrameEditScene::Ungroup()
     if (std::string_view(c->ClassName()) == "TZmComponentGroup" && c->Owner == Scene->ComponentGroup && !c->FLock)
       groups.push_back(static_cast<TZmComponentGroup*>(c));
   if (groups.empty()) return;
-  const TZmSnapshot before = TZmUndoStack::Snapshot(Scene);
+  const TZmSnapshot before = BeginEdit();
   Selection.Clear();
   for (TZmComponentGroup* g : groups) {
     int32_t at = Scene->ComponentGroup->IndexOf(g);

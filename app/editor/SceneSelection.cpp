@@ -85,3 +85,24 @@ void TFrameEditScene::SelectObject(TZmComponent* c)
   ShowPage();
   if (OnSelectionChanged) OnSelectionChanged();
 }
+
+void TFrameEditScene::ContextClick(QPoint p)
+{
+  if (!Scene) return;
+  FitPending = false;
+  // A tool's unfinished points are dropped: the menu's commands act on the selection.
+  PointCount = 0;
+  DragMode = BandMode = 0;
+  Moved = false;
+  int32_t kind;
+  // Locked objects can be selected (and copied) this way too.
+  TZmComponent* hit = HitTest(p, kind, false);
+  if (hit && Selection.IndexOf(hit) >= 0) return;
+  Selection.Clear();
+  BandList.Clear();
+  if (hit) Selection.Add(hit);
+  RefreshSelection();
+  RebuildSnap(true);
+  ShowPage();
+  if (OnSelectionChanged) OnSelectionChanged();
+}

@@ -117,7 +117,7 @@ QPoint TFrameEditScene::SnapMove(const TZmRectValue& b, QPoint d, std::vector<in
 {
   int32_t dx = d.x(), dy = d.y();
   bool snappedX = false, snappedY = false;
-  if (Options && Options->SnapToObjects) {
+  if (Options && Options->SnapToObjects && !FreeDrag) {
     int colsFound = 0, rowsFound = 0;
     const int32_t gx = Options->SnapGap.x(), gy = Options->SnapGap.y();
     auto col = [&](int32_t x, uint32_t mask, auto apply) {
@@ -150,7 +150,7 @@ QPoint TFrameEditScene::SnapMove(const TZmRectValue& b, QPoint d, std::vector<in
   }
   // Objects take precedence; along an axis where no object line is near, the
   // grid that placing snaps to holds for moving too.
-  if (Options && Options->SnapToGrid) {
+  if (Options && Options->SnapToGrid && !FreeDrag) {
     const int32_t sx = std::max(1, Options->SnapSize.x()), sy = std::max(1, Options->SnapSize.y());
     if (!snappedX) dx -= (b.Left + dx) % sx;
     if (!snappedY) dy -= (b.Top + dy) % sy;
@@ -163,7 +163,7 @@ QPoint TFrameEditScene::SnapResize(const TZmRectValue& b, int32_t kind, QPoint d
 {
   int32_t dx = d.x(), dy = d.y();
   bool snappedX = false, snappedY = false;
-  if (Options && Options->SnapToObjects) {
+  if (Options && Options->SnapToObjects && !FreeDrag) {
     const int32_t gx = Options->SnapGap.x(), gy = Options->SnapGap.y();
     auto col = [&](int32_t x, uint32_t mask, int32_t shift) {
       const int32_t line = Snap.FindColumn(x, kSnapTolerance, mask);
@@ -196,7 +196,7 @@ QPoint TFrameEditScene::SnapResize(const TZmRectValue& b, int32_t kind, QPoint d
       row(b.Bottom + dy, 8, -b.Bottom);
     }
   }
-  if (Options && Options->SnapToGrid) {
+  if (Options && Options->SnapToGrid && !FreeDrag) {
     // The edge that follows the handle lands on the grid; a left or top
     // handle must not be snapped by where the opposite edge ends up.
     const int32_t sx = std::max(1, Options->SnapSize.x()), sy = std::max(1, Options->SnapSize.y());

@@ -73,7 +73,7 @@ void TFrameEditScene::ToolPlace(int32_t n, bool backToCursor)
 {
   Selection.Clear();
   BandList.Clear();
-  const TZmSnapshot before = TZmUndoStack::Snapshot(Scene);
+  const TZmSnapshot before = BeginEdit();
   if (TZmComponent* c = CreateToolObject(ToolCode, *Scene, ToolPoints(n))) {
     Selection.Add(c);
     Refresh();

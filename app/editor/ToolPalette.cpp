@@ -345,11 +345,9 @@ TFrameToolPalette::TFrameToolPalette(QWidget* parent) : QWidget(parent)
   connect(actCursor, &QAction::triggered, this, &TFrameToolPalette::Cursor);
   column->addWidget(tbTools);
 
-  auto* scroll = new QScrollArea(gbxTools);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  cbgTools = new QWidget;
+  // Every category header stays in sight; the open category's tools scroll
+  // in the room the headers leave.
+  cbgTools = new QWidget(gbxTools);
   cbgTools->setObjectName(QStringLiteral("cbgTools"));
   cbgTools->setBackgroundRole(QPalette::Base);
   cbgTools->setAutoFillBackground(true);
@@ -380,14 +378,20 @@ TFrameToolPalette::TFrameToolPalette(QWidget* parent) : QWidget(parent)
       });
     }
     cat.Body->setVisible(ce.Expanded);
-    list->addWidget(cat.Body);
+    cat.Scroll = new QScrollArea(cbgTools);
+    cat.Scroll->setWidgetResizable(true);
+    cat.Scroll->setFrameShape(QFrame::NoFrame);
+    cat.Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cat.Scroll->setWidget(cat.Body);
+    cat.Scroll->setVisible(ce.Expanded);
+    list->addWidget(cat.Scroll, ce.Expanded ? 1 : 0);
     const int index = static_cast<int>(Categories.size());
     connect(cat.Header, &QAbstractButton::clicked, this, [this, index] { SetExpanded(index, !IsExpanded(index)); });
     Categories.push_back(cat);
   }
-  list->addStretch(1);
-  scroll->setWidget(cbgTools);
-  column->addWidget(scroll, 1);
+  list->addStretch(0);
+  column->addWidget(cbgTools, 1);
+  FitBodies();
   setMinimumWidth(160);
   resize(160, 481);
   Cursor();
@@ -404,6 +408,7 @@ void TFrameToolPalette::FitWidthToCaptions()
   // Picture and margins of a row, the scroll bar and the group box frame.
   const int needed = widest + 22 + 8 + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
   setMinimumWidth(std::clamp(needed, 160, 320));
+  FitBodies();
 }
 
 void TFrameToolPalette::UpdateCaption()
@@ -470,6 +475,8 @@ void TFrameToolPalette::SetExpanded(int category, bool expanded)
     const bool open = i == category ? expanded : (expanded ? false : c.Header->Expanded);
     c.Header->Expanded = open;
     c.Body->setVisible(open);
+    c.Scroll->setVisible(open);
+    static_cast<QBoxLayout*>(cbgTools->layout())->setStretchFactor(c.Scroll, open ? 1 : 0);
     c.Header->update();
     // A tool whose button is folded away is no longer the selected one.
     if (!open)
@@ -477,4 +484,11 @@ void TFrameToolPalette::SetExpanded(int category, bool expanded)
         if (b->Action() == Selected) Selected = nullptr;
   }
   ToolCommand();
+}
+
+void TFrameToolPalette::FitBodies()
+{
+  // An open category takes no more height than its tools need, so the
+  // headers after it follow right below; with less room its tools scroll.
+  for (Category& c : Categories) c.Scroll->setMaximumHeight(c.Body->sizeHint().height() + 2 * c.Scroll->frameWidth());
 }

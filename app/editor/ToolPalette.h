@@ -71,12 +71,14 @@ public:
   struct Category {
     TZmPaletteButton* Header;
     QWidget* Body;
+    QScrollArea* Scroll;  // holds the body
     std::vector<TZmPaletteButton*> Buttons;
   };
   std::vector<Category> Categories;
 
 private:
   void UpdateCaption();
+  void FitBodies();
   QActionGroup* Group;
   QAction* Selected = nullptr;
 };

@@ -314,10 +314,10 @@ void TFrameStatus::Select(int index)
   {
     const QSignalBlocker block(lvStatus);
     lvStatus->clearSelection();
-    if (QTreeWidgetItem* item = index >= 0 ? lvStatus->topLevelItem(index) : nullptr) {
-      item->setSelected(true);
-      lvStatus->setCurrentItem(item);
-    }
+    // The row alone, whatever modifier keys are held (a Ctrl+Z that shows
+    // this page again must not toggle the row off).
+    if (QTreeWidgetItem* item = index >= 0 ? lvStatus->topLevelItem(index) : nullptr)
+      lvStatus->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
   SelectionClicked();
 }

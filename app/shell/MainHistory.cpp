@@ -49,9 +49,9 @@ void TFormMain::ProjectChanged()
   SetNeedsCompile(true);
 }
 
-void TFormMain::SceneEdited(TZmScene* scene, TZmSnapshot before, TZmSnapshot after)
+void TFormMain::SceneEdited(TZmScene* scene, TZmSnapshot before, TZmSnapshot after, TZmStepSelection selection)
 {
-  if (UndoStack.Push(scene, std::move(before), std::move(after))) {
+  if (UndoStack.Push(scene, std::move(before), std::move(after), {}, std::move(selection))) {
     ProjectChanged();
     RefreshModified();
   }
@@ -127,7 +127,7 @@ void TFormMain::ApplyHistory(bool undo)
     std::vector<const TZmScene*> pageScenes;
     if (auto* c = dynamic_cast<TZmComponent*>(PageObject)) pageScenes.push_back(c->OwnerScene());
     // The selection stays on the objects where they stand.
-    const TZmSelectionPlaces keep = ClientPage ? ClientPage->SelectionPlaces(PageObject) : TZmSelectionPlaces();
+    TZmSelectionPlaces keep = ClientPage ? ClientPage->SelectionPlaces(PageObject) : TZmSelectionPlaces();
     const TZmScene* edited = ClientPage ? ClientPage->EditedScene() : nullptr;
     // A page showing a screen object lets go of it before the step may read
     // its scene anew: hiding the page ends the typing in a field, which must
@@ -149,10 +149,20 @@ void TFormMain::ApplyHistory(bool undo)
       // An object of another scene: it is still there.
       ShowBottomPage(shown, nullptr, true);
     }
-    if (a.Scene && ClientPage && ClientPage->EditedScene() == a.Scene)
+    if (a.Scene && ClientPage && ClientPage->EditedScene() == a.Scene) {
+      if (edited == a.Scene && a.SelectionKnown) {
+        // The objects the step's editor had selected in the state it went
+        // back (or forward) to, a deleted object brought back among them.
+        keep.Members = a.Scene->ComponentGroup->Count();
+        keep.Places.assign(a.Selected.begin(), a.Selected.end());
+      }
       ClientPage->SceneReplaced(edited == a.Scene ? keep : TZmSelectionPlaces());
+    }
     if (QTreeWidgetItem* n = tvProject->NodeOf(a.Scene)) n->setText(0, Q(a.Scene->GetDisplayName()));
-    if (pageInScene && !PageObject) ShowNodePages();
+    // The editor showing the scene has shown the page of its selection (none
+    // for several objects); otherwise the node's pages show.
+    const bool editorShows = a.Scene && ClientPage && ClientPage->EditedScene() == a.Scene;
+    if (pageInScene && !PageObject && !editorShows) ShowNodePages();
     ProjectChanged();
     RefreshModified();
     return;

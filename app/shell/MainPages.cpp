@@ -7,6 +7,10 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QVBoxLayout>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <algorithm>
@@ -23,13 +27,14 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/ProjectTree.h"
 #include "app/shell/Prompts.h"
+#include "app/shell/SceneCommands.h"
 #include "model/Component.h"
 #include "model/Project.h"
 #include "model/Scenes.h"
 
 namespace {
 std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
-enum : int { kCaption = 1000, kPasteFailedText = 2060 };
+enum : int { kCaption = 1000, kPasteFailedText = 2060, kSeveralSelected = 9501 };
 // The hosts' border on each side.
 constexpr int kBorder = 4;
 }  // namespace
@@ -52,20 +57,80 @@ TFrameBase* TFormMain::Page(const QString& pageClass)
   return page;
 }
 
+void TFormMain::SetUpPageArea(QLayout* column, QWidget* row)
+{
+  QWidget* central = row->parentWidget();
+  splMain = new QSplitter(Qt::Vertical, central);
+  splMain->setObjectName(QStringLiteral("splMain"));
+  splMain->setChildrenCollapsible(false);
+  splMain->addWidget(row);
+  sbxPage = new QScrollArea(splMain);
+  sbxPage->setObjectName(QStringLiteral("sbxPage"));
+  sbxPage->setWidgetResizable(true);
+  sbxPage->setFrameShape(QFrame::NoFrame);
+  sbxPage->setMinimumHeight(60);
+  auto* inner = new QWidget;
+  inner->setObjectName(QStringLiteral("pnlPage"));
+  auto* pageColumn = new QVBoxLayout(inner);
+  pageColumn->setContentsMargins(0, 0, 0, 0);
+  pageColumn->setSpacing(0);
+  dplBottom = new TZmDynamicPanel(inner);
+  dplBottom->setObjectName(QStringLiteral("dplBottom"));
+  dplBottom->Interval = 10;
+  dplBottom->Offset = 8;
+  (new QVBoxLayout(dplBottom))->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
+  pageColumn->addWidget(dplBottom);
+  lblPageNote = new QLabel(inner);
+  lblPageNote->setObjectName(QStringLiteral("lblPageNote"));
+  lblPageNote->setAlignment(Qt::AlignCenter);
+  lblPageNote->setEnabled(false);
+  pageColumn->addWidget(lblPageNote, 1);
+  pageColumn->addStretch(0);
+  sbxPage->setWidget(inner);
+  splMain->addWidget(sbxPage);
+  // A larger window gives its new room to the canvas; the page area keeps
+  // the height the user gave it.
+  splMain->setStretchFactor(0, 1);
+  splMain->setStretchFactor(1, 0);
+  connect(splMain, &QSplitter::splitterMoved, this, [this] {
+    if (!sbxPage->isHidden()) Settings.PageHeight = sbxPage->height();
+  });
+  column->addWidget(splMain);
+  dplBottom->hide();
+  sbxPage->hide();
+}
+
+void TFormMain::UpdatePageArea()
+{
+  // The area is there while a project is open, whatever it shows, so the
+  // canvas above keeps its room and place from one selection to the next.
+  sbxPage->setVisible(HasProject());
+  if (!HasProject()) return;
+  if (!PageHeightApplied && splMain->height() > 0) {
+    PageHeightApplied = true;
+    constexpr int kDefault = 236;  // a button page whole at the default window size
+    const int total = splMain->height() - splMain->handleWidth();
+    const int wanted = Settings.PageHeight > 0 ? Settings.PageHeight : kDefault;
+    const int bottom = std::clamp(wanted, sbxPage->minimumHeight(), std::max(sbxPage->minimumHeight(), total - 120));
+    splMain->setSizes({total - bottom, bottom});
+  }
+  const int selected = ClientPage && ClientPage->isVisible() ? static_cast<int>(ClientPage->Selection.Count()) : 0;
+  lblPageNote->setText(dplBottom->isHidden() && selected > 1 ? FormatText(kSeveralSelected, {selected}) : QString());
+  lblPageNote->setVisible(dplBottom->isHidden());
+}
+
 void TFormMain::SlideBottom(int target)
 {
-  if (AnimatePanels) {
-    if (!dplBottom->Sliding() && (dplBottom->isHidden() ? target <= 0 : dplBottom->height() == target)) return;
-    dplBottom->HiddenWhileSliding = target > 0 ? BottomPage : nullptr;
-    dplBottom->Dynamic(1, target);
-    return;
-  }
+  // The page shows at once at its own height in the area; the area scrolls
+  // when the splitter gives it less room than that.
   if (target <= 0) {
     dplBottom->hide();
-    return;
+  } else {
+    dplBottom->setFixedHeight(target);
+    dplBottom->show();
+    sbxPage->verticalScrollBar()->setValue(0);
   }
-  dplBottom->setFixedHeight(target);
-  dplBottom->show();
+  UpdatePageArea();
 }
 
 void TFormMain::ShowBottomPage(TZmPersistent* object, QTreeWidgetItem* node, bool force)
@@ -310,9 +375,10 @@ void TFormMain::ShowNodePages()
       ClientPage = new TFrameEditScene(pnlClient);
       pnlClient->layout()->addWidget(ClientPage);
       TranslateComponent(ClientPage);
-      ClientPage->OnEdited = [this](TZmScene* s, TZmSnapshot before, TZmSnapshot after) {
-        SceneEdited(s, std::move(before), std::move(after));
+      ClientPage->OnEdited = [this](TZmScene* s, TZmSnapshot before, TZmSnapshot after, TZmStepSelection selection) {
+        SceneEdited(s, std::move(before), std::move(after), std::move(selection));
       };
+      SceneCommands->Attach(ClientPage);
       ClientPage->OnSelectionChanged = [this] { UpdateEditActions(); };
       ClientPage->OnToolDone = [this] {
         if (RightPage) RightPage->Cursor();
@@ -343,6 +409,7 @@ void TFormMain::ShowNodePages()
       ClientList = nullptr;
       ClientPage->show();
       pnlClient->show();
+      SceneCommands->SceneShown();
       RightPage->Cursor();
       // Its design width and the host's border on both sides.
       SlidePanel(dplRight, RightPage->minimumWidth() + 2 * kBorder);

@@ -41,6 +41,7 @@
 #include "app/shell/LanguageUi.h"
 #include "app/shell/ProjectTree.h"
 #include "app/shell/Prompts.h"
+#include "app/shell/SceneCommands.h"
 #include "app/editor/SceneEditor.h"
 #include "app/editor/ToolPalette.h"
 #include "base/File.h"
@@ -269,16 +270,9 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
   row->addWidget(pnlClient);
   row->addWidget(dplRight);
   row->setStretchFactor(1, 1);
-  dplBottom = new TZmDynamicPanel(central);
-  dplBottom->setObjectName(QStringLiteral("dplBottom"));
-  dplBottom->Interval = 10;
-  dplBottom->Offset = 8;
-  (new QVBoxLayout(dplBottom))->setContentsMargins(4, 4, 4, 4);
-  column->addWidget(row, 1);
-  column->addWidget(dplBottom);
+  SetUpPageArea(column, row);
   dplLeft->hide();
   dplRight->hide();
-  dplBottom->hide();
   setCentralWidget(central);
 
   // The status bar: command hints on the left, the scene editor's read-out
@@ -308,6 +302,7 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
   });
   Recent.RebuildMenu(TZmRecentFile::kMax);
   SetUpCompiler();
+  SceneCommands = new TZmSceneCommands(this);
 
   BuildLanguageMenu(miLanguage, [this](int id) { SwitchLanguage(id); });
 
@@ -356,6 +351,7 @@ TFormMain::~TFormMain()
   QObject::disconnect(QApplication::clipboard(), nullptr, this, nullptr);
   qApp->removeEventFilter(this);
   WriteSettings();
+  SceneCommands = nullptr;  // destroyed with the window's children; nothing asks it any more
   // The pages let go of the project before it goes.
   if (ClientPage) ClientPage->Detach();
   DetachPages();
@@ -375,6 +371,7 @@ void TFormMain::WriteSettings()
   SettingsWritten = true;
   Settings.RecentProject = Recent.Text();
   Settings.DrawLine400 = EditOptions.DrawLine400;
+  SceneCommands->WriteSettings(Settings);
   Settings.WindowGeometry = QString::fromLatin1(saveGeometry().toBase64());
   const TZmHMISimulation& sim = CompilerMan->Simulation;
   Settings.OffLine = sim.OffLine ? 1 : 0;

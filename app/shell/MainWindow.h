@@ -39,6 +39,9 @@ class TZmModel;
 class TZmPersistent;
 class TZmProjectTreeView;
 class TZmScene;
+class TZmSceneCommands;
+class QScrollArea;
+class QLayout;
 
 class TFormMain : public QMainWindow, public TZmPageSite {
   Q_OBJECT
@@ -117,7 +120,7 @@ public:
   void Undo();
   void Redo();
   // Records a scene edit (the editor and the object pages call it).
-  void SceneEdited(TZmScene* scene, TZmSnapshot before, TZmSnapshot after);
+  void SceneEdited(TZmScene* scene, TZmSnapshot before, TZmSnapshot after, TZmStepSelection selection = {});
   // Runs a change of the project outside one scene (the project pages, the
   // tree, adding or deleting scenes, groups, stations, alarms) as one undo
   // step. Objects the change destroys still go through AboutToDestroy.
@@ -132,7 +135,13 @@ public:
   bool SelectSceneNode(TZmScene* scene);
   // The scene editor when it is showing that scene, else none.
   TFrameEditScene* SceneEditorFor(const TZmScene* scene) const;
+  // The scene editor when it shows a scene: the edit commands act on its
+  // selection unless a text field has the focus.
+  TFrameEditScene* EditedSceneEditor() const;
   void UpdateEditActions();
+  // The view, grid and arrange commands of the scene editor, the canvas's
+  // context menu and the zoom each project was last seen at.
+  TZmSceneCommands* SceneCommands = nullptr;
   void UpdateActionTips();
   // Compile, simulate, download (F8, F9, Ctrl+Alt+S): the compile node
   // shown (which compiles); the simulation or download node, after a
@@ -192,6 +201,13 @@ public:
   TZmDynamicPanel *dplLeft, *dplRight, *dplBottom;
   QWidget* pnlClient;
   QSplitter* splClient;
+  // The client row above, the property-page area below: the user moves the
+  // splitter between them. The area scrolls a page taller than its room;
+  // with no page it says why (several objects selected).
+  QSplitter* splMain;
+  QScrollArea* sbxPage;
+  QLabel* lblPageNote;
+  void UpdatePageArea();
   QGroupBox* gbxProject;
   QLabel* lblReadout;
   TZmProjectTreeView* tvProject;
@@ -216,6 +232,8 @@ private:
   // AnimatePanels, at once otherwise.
   void SlidePanel(TZmDynamicPanel* panel, int target);
   void SlideBottom(int target);
+  void SetUpPageArea(QLayout* column, QWidget* row);
+  bool PageHeightApplied = false;
   // The bottom host for an object (and its node): the page of its class
   // bound to it, or the host closed. `force` binds again a page that
   // already shows the object (its values changed underneath).

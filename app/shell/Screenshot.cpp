@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QTextStream>
 #include <QTimer>
 
@@ -89,19 +90,24 @@ void TZmScreenshotJob::Grab()
   const QPoint at = page->ccEdit->mapTo(Window, QPoint(0, 0));
   QTextStream(stdout) << "scene " << page->EditedScene()->ID << " canvas " << at.x() << ',' << at.y() << ' '
                       << page->ccEdit->width() << 'x' << page->ccEdit->height() << " zoom " << page->Zoom << "\n";
-  // The property page in the bottom host, where it was grabbed.
+  // The property page in the bottom host, as far as its area shows it
+  // (the area scrolls a page taller than its room).
   TFrameBase* bottom = Window->BottomPage;
+  QRect shown;
   if (bottom && !bottom->isHidden()) {
-    const QPoint p = bottom->mapTo(Window, QPoint(0, 0));
-    QTextStream(stdout) << "page " << bottom->objectName() << ' ' << p.x() << ',' << p.y() << ' ' << bottom->width() << 'x'
-                        << bottom->height() << "\n";
+    const QWidget* viewport = Window->sbxPage->viewport();
+    const QRect inViewport(bottom->mapTo(viewport, QPoint(0, 0)), bottom->size());
+    shown = inViewport.intersected(viewport->rect()).translated(-inViewport.topLeft());
+    const QPoint p = bottom->mapTo(Window, shown.topLeft());
+    QTextStream(stdout) << "page " << bottom->objectName() << ' ' << p.x() << ',' << p.y() << ' ' << shown.width() << 'x'
+                        << shown.height() << "\n";
   }
   if (!Wanted.Page.isEmpty()) {
     if (!bottom || bottom->isHidden()) {
       Finish(1, QStringLiteral("no property page is shown"));
       return;
     }
-    if (!bottom->grab().save(Wanted.Page, "PNG")) {
+    if (!bottom->grab(shown).save(Wanted.Page, "PNG")) {
       Finish(1, QStringLiteral("cannot write %1").arg(Wanted.Page));
       return;
     }

@@ -54,6 +54,12 @@ void TZmAppSettings::Exchange(TZmRegistry& r)
   r.ExchangeBinary(QStringLiteral("\\VCOM"), QStringLiteral("RtsEnable"), RtsTransmitEnable);
   r.ExchangeString(QStringLiteral("\\Window"), QStringLiteral("Geometry"), WindowGeometry);
   r.ExchangeBinary(QStringLiteral("\\Window"), QStringLiteral("TreeWidth"), TreeWidth);
+  r.ExchangeBinary(QStringLiteral("\\Window"), QStringLiteral("PageHeight"), PageHeight);
+  r.ExchangeBinary(QStringLiteral("\\EditOption"), QStringLiteral("GridSize"), GridSize);
+  r.ExchangeBinary(QStringLiteral("\\EditOption"), QStringLiteral("ShowGrid"), ShowGrid);
+  r.ExchangeBinary(QStringLiteral("\\EditOption"), QStringLiteral("SnapToGrid"), SnapToGrid);
+  r.ExchangeBinary(QStringLiteral("\\EditOption"), QStringLiteral("SnapToObjects"), SnapToObjects);
+  r.ExchangeString(QStringLiteral("\\EditOption"), QStringLiteral("Zoom"), ProjectZooms);
 }
 
 int32_t ReadLanguageId()

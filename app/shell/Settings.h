@@ -47,6 +47,18 @@ struct TZmAppSettings {
   // and the width of the project panel.
   QString WindowGeometry;
   int32_t TreeWidth = 280;
+  // The height of the property-page area below the canvas (the splitter
+  // between them); 0: not chosen yet.
+  int32_t PageHeight = 0;
+  // The scene editor's grid: its size in pixels, whether it shows, whether
+  // moves and placing snap to it, and whether moves snap to other objects.
+  int32_t GridSize = 8;
+  int32_t ShowGrid = 1;
+  int32_t SnapToGrid = 1;
+  int32_t SnapToObjects = 1;
+  // The canvas zoom of the recently edited projects: one line per project,
+  // "zoom|path", the latest first.
+  QString ProjectZooms;
 
   void Exchange(TZmRegistry& registry);
 };

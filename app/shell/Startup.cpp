@@ -14,6 +14,7 @@
 #include "app/shell/Prompts.h"
 #include "app/shell/Screenshot.h"
 #include "app/shell/Settings.h"
+#include "app/shell/StepPlayer.h"
 #include "app/sim/SimScreenshot.h"
 #include "base/Language.h"
 #include "model/Startup.h"
@@ -67,8 +68,11 @@ int RunEditor(int argc, char** argv, const char* version)
   QCommandLineOption clickOption(QStringLiteral("click"),
                                  QStringLiteral("With --simulate: click panel keys, e.g. 500:F2,1500:Back (ms after the start)"),
                                  QStringLiteral("MS:KEY,..."));
+  QCommandLineOption playOption(QStringLiteral("play"),
+                                QStringLiteral("Open the project as usual, play the steps of a file (clicks, keys, checks) and exit"),
+                                QStringLiteral("STEPS"));
   parser.addOptions({dataOption, shotOption, canvasOption, sceneOption, overlayOption, selectOption, pageOption,
-                     simulateOption, clickOption});
+                     simulateOption, clickOption, playOption});
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("project"), QStringLiteral("Project file (.ksv) to open"));
@@ -100,7 +104,10 @@ int RunEditor(int argc, char** argv, const char* version)
     TFormMain window(parser.positionalArguments());
     std::unique_ptr<TZmScreenshotJob> shot;
     std::unique_ptr<TZmSimScreenshotJob> simShot;
-    if (parser.isSet(shotOption) && parser.isSet(simulateOption)) {
+    std::unique_ptr<TZmStepPlayer> play;
+    if (parser.isSet(playOption)) {
+      play = std::make_unique<TZmStepPlayer>(&window, parser.value(playOption));
+    } else if (parser.isSet(shotOption) && parser.isSet(simulateOption)) {
       TZmSimScreenshotJob::Request r;
       r.Window = parser.value(shotOption);
       bool ok = false;
@@ -126,6 +133,7 @@ int RunEditor(int argc, char** argv, const char* version)
     result = app.exec();
     if (shot) result = shot->ExitCode();
     if (simShot) result = simShot->ExitCode();
+    if (play) result = play->ExitCode();
   }
   SetAppLanguage(nullptr);
   return result;

@@ -76,6 +76,7 @@ bool TZmUndoStack::Record(Step step)
     Step& top = Steps.back();
     Bytes -= top.After.size();
     top.After = std::move(step.After);
+    if (top.Selection.Known && step.Selection.Known) top.Selection.After = std::move(step.Selection.After);
     Bytes += top.After.size();
     if (top.After == top.Before) {
       // Typed back to where it started: no step at all.
@@ -124,12 +125,14 @@ bool TZmUndoStack::Place(TZmScene* scene, int32_t& group, int32_t& place) const
   return false;
 }
 
-bool TZmUndoStack::Push(TZmScene* scene, TZmSnapshot before, TZmSnapshot after, const std::string& key)
+bool TZmUndoStack::Push(TZmScene* scene, TZmSnapshot before, TZmSnapshot after, const std::string& key,
+                        TZmStepSelection selection)
 {
   Step s;
   if (!Place(scene, s.Group, s.Place)) return false;  // not a scene of this project
   s.Before = std::move(before);
   s.After = std::move(after);
+  s.Selection = std::move(selection);
   s.Key = key;
   return Record(std::move(s));
 }
@@ -170,7 +173,10 @@ TZmUndoStack::Applied TZmUndoStack::Apply(const Step& s, const TZmSnapshot& byte
 TZmUndoStack::Applied TZmUndoStack::Undo()
 {
   if (!CanUndo()) return {};
-  Applied a = Apply(Steps[Position - 1], Steps[Position - 1].Before);
+  const Step& s = Steps[Position - 1];
+  Applied a = Apply(s, s.Before);
+  a.SelectionKnown = s.Selection.Known;
+  a.Selected = s.Selection.Before;
   if (a.Done) --Position;
   return a;
 }
@@ -178,7 +184,10 @@ TZmUndoStack::Applied TZmUndoStack::Undo()
 TZmUndoStack::Applied TZmUndoStack::Redo()
 {
   if (!CanRedo()) return {};
-  Applied a = Apply(Steps[Position], Steps[Position].After);
+  const Step& s = Steps[Position];
+  Applied a = Apply(s, s.After);
+  a.SelectionKnown = s.Selection.Known;
+  a.Selected = s.Selection.After;
   if (a.Done) ++Position;
   return a;
 }

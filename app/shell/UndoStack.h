@@ -22,6 +22,13 @@ class TZmScene;
 
 using TZmSnapshot = std::vector<uint8_t>;
 
+// The objects of a scene selected before and after a step (their places in
+// the scene's list), so that undo and redo select them again.
+struct TZmStepSelection {
+  bool Known = false;
+  std::vector<int32_t> Before, After;
+};
+
 class TZmUndoStack {
 public:
   // The record of a scene, or of the whole project, as stored in a file.
@@ -42,7 +49,8 @@ public:
   // one step: while the newest step has the key and is not what the file
   // holds, the edit only replaces its "after"; then `before` may be empty.
   // An edit that brings the merged step back to its start removes it.
-  bool Push(TZmScene* scene, TZmSnapshot before, TZmSnapshot after, const std::string& key = {});
+  bool Push(TZmScene* scene, TZmSnapshot before, TZmSnapshot after, const std::string& key = {},
+            TZmStepSelection selection = {});
   bool PushProject(TZmSnapshot before, TZmSnapshot after, const std::string& key = {});
   // Whether an edit with this key would join the newest step (of the scene,
   // or of the project when scene is none): its "before" is not needed then.
@@ -57,6 +65,9 @@ public:
     bool Done = false;
     bool Project = false;
     TZmScene* Scene = nullptr;
+    // The scene's selection in the state it went back or forward to.
+    bool SelectionKnown = false;
+    std::vector<int32_t> Selected;
   };
   Applied Undo();
   Applied Redo();
@@ -81,6 +92,7 @@ private:
     bool Project = false;
     int32_t Group = -1, Place = -1;  // the scene of a scene step
     TZmSnapshot Before, After;
+    TZmStepSelection Selection;
     std::string Key;  // edits with this key join the step
   };
   bool Record(Step step);

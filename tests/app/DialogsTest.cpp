@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QUrl>
+#include <QTest>
+#include <QTreeWidgetItemIterator>
 
 #include "PagesFixture.h"
 #include "app/dialogs/About.h"
@@ -168,6 +170,76 @@ TEST_F(Picker, BuildsAnAddressFromTheTreeAndTheKeypad)
   Press("999999999999999");
   EXPECT_EQ(P->Digits.size(), 11);
   EXPECT_FALSE(P->btnOk->isEnabled());
+}
+
+TEST_F(Picker, OpensOnTheAddressItIsGivenAndTakesTheKeyboard)
+{
+  // Station, rule and number of an address; without a station the station
+  // 0 and then the panel's memory, as addresses are resolved.
+  struct Case {
+    const char* address;
+    const char* root;  // nullptr: not found, the tree stays as filled
+    const char* rule;
+    const char* digits;
+  } cases[] = {
+      {"2:D0100", "2 : Test controller", "Dnnnn : Data", "0100"},
+      {"2:M12.5", "2 : Test controller", "Mnn.nn", "12.5"},
+      {"2:SV", "2 : Test controller", "SV", ""},
+      {"2:D12345", "2 : Test controller", "Dnnnn : Data", "12345"},  // shown as written, OK off
+      {"HR12", "0 : Pump controller", "HRnnnnn : Holding register", "12"},
+      {"0:C5", "0 : Pump controller", "Cnnnnn : Coil", "5"},
+      {"LW7", "The panel", "LWnnn", "7"},
+      {"9:D1", nullptr, nullptr, ""},
+      {"2:Q5", nullptr, nullptr, ""},
+      {"", nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    P->FillTree(Root().Devices);
+    EXPECT_EQ(P->SelectAddress(c.address), c.root != nullptr);
+    QTreeWidgetItem* item = P->tvVar->currentItem();
+    ASSERT_NE(item, nullptr);
+    if (!c.root) {
+      EXPECT_EQ(item, P->tvVar->topLevelItem(0));
+      continue;
+    }
+    ASSERT_NE(item->parent(), nullptr);
+    EXPECT_TRUE(item->parent()->text(0).startsWith(c.root)) << item->parent()->text(0).toStdString();
+    EXPECT_TRUE(item->text(0).startsWith(c.rule)) << item->text(0).toStdString();
+    EXPECT_TRUE(item->parent()->isExpanded());
+    EXPECT_EQ(P->Digits, c.digits);
+  }
+  // Typed: digits and the point go to the keypad, Backspace takes one back,
+  // Delete clears; a digit the rule has no key for does nothing.
+  P->FillTree(Root().Devices);
+  ASSERT_TRUE(P->SelectAddress("2:D01"));
+  P->FitWidth();
+  P->show();
+  QApplication::processEvents();
+  QTest::keyClicks(P->tvVar, "00");
+  EXPECT_EQ(P->Result(), "2:D0100");
+  QTest::keyClick(P->tvVar, Qt::Key_Backspace);
+  EXPECT_EQ(P->Result(), "2:D010");
+  QTest::keyClick(P->tvVar, Qt::Key_Return);
+  EXPECT_TRUE(P->isVisible()) << "Enter takes only a valid address";
+  QTest::keyClick(P->tvVar, Qt::Key_Delete);
+  EXPECT_EQ(P->Digits, "");
+  ASSERT_TRUE(P->SelectAddress("2:B1"));
+  QTest::keyClicks(P->tvVar, "20");
+  EXPECT_EQ(P->Result(), "2:B10") << "no key 2 for a binary rule";
+  QTest::keyClick(P->tvVar, Qt::Key_Return);
+  EXPECT_FALSE(P->isVisible());
+  EXPECT_EQ(P->result(), QDialog::Accepted);
+  P->show();
+  QTest::keyClick(P->tvVar, Qt::Key_Escape);
+  EXPECT_FALSE(P->isVisible());
+  EXPECT_EQ(P->result(), QDialog::Rejected);
+  // Wide enough for every row whole.
+  const QFontMetrics fm(P->tvVar->font());
+  for (QTreeWidgetItemIterator it(P->tvVar); *it; ++it)
+    EXPECT_LE(((*it)->parent() ? 2 : 1) * P->tvVar->indentation() + 22 + fm.horizontalAdvance((*it)->text(0)),
+              P->tvVar->minimumWidth())
+        << (*it)->text(0).toStdString();
 }
 
 TEST_F(Picker, TheAlarmPagesPickerWritesTheConditionAsOneStep)

@@ -47,6 +47,7 @@ const std::map<int, std::string> kTexts = {
     {9005, "dd"}, {9020, "ddd"}, {9021, "ddd"},
     {9400, "ss"}, {9401, "ssd"}, {9402, "ss"}, {9403, "ss"}, {9404, "ssd"}, {9405, "sd"},
     {9410, "-"}, {9411, "ss"}, {9420, "d"},
+    {9500, "d"}, {9501, "d"},
 };
 
 // Choice lists; true when the pages read the entries' values (false: whole entries).

@@ -574,16 +574,17 @@ TEST_F(MainWindow, CommandKeysMenusAndToolBar)
     for (QAction* a : actions) out << (a->isSeparator() ? QString("-") : a->menu() ? a->menu()->objectName() : a->objectName());
     return out;
   };
-  EXPECT_EQ(names(w.menuBar()->actions()), QStringList({"miFile", "miEdit", "miHMI", "miTools", "miHelp"}));
+  EXPECT_EQ(names(w.menuBar()->actions()), QStringList({"miFile", "miEdit", "miView", "miHMI", "miTools", "miHelp"}));
   EXPECT_EQ(names(w.miFile->actions()),
             QStringList({"actNewFile", "actOpenFile", "actSaveFile", "actSaveAsFile", "actCloseFile", "-", "actExit"}));
   EXPECT_EQ(names(w.miHMI->actions()), QStringList({"actCompiler", "actSimulation", "actDownload"}));
   EXPECT_EQ(names(w.miTools->actions()), QStringList({"miLanguage"}));
   EXPECT_EQ(names(w.miHelp->actions()), QStringList({"actAbout"}));
   // The edit menu and the tool bar hold the documented commands in order
-  // (undo, redo and grouping come along).
+  // (undo, redo, grouping and arranging come along).
   QStringList edit = names(w.miEdit->actions());
   edit.removeAll("actUndo"), edit.removeAll("actRedo"), edit.removeAll("actGroup"), edit.removeAll("actUngroup");
+  edit.removeAll("miArrange");
   while (edit.front() == "-") edit.removeFirst();
   while (edit.back() == "-") edit.removeLast();
   EXPECT_EQ(edit, QStringList({"actCut", "actCopy", "actPaste", "actDelete", "actSelectAll", "-", "actTopLayer",

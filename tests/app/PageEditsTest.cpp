@@ -143,7 +143,7 @@ TEST_F(Pages, AlarmsAreAddedCopiedAndDeletedUpToSixteen)
   ASSERT_EQ(Root().Alarms->Count(), 3u);
   TZmAlarm* added = Alarm(2);
   EXPECT_EQ(W->tvProject->currentItem(), NodeOf(added));
-  EXPECT_EQ(NodeOf(added)->text(0), Text(223));
+  EXPECT_EQ(NodeOf(added)->text(0), "Alarm 3 (no condition)") << "named by its place, not like the list";
   auto* page = dynamic_cast<TFrameAlarm*>(W->BottomPage);
   ASSERT_NE(page, nullptr);
   Type(page->edtCondition, "0:HR5");

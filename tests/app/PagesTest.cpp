@@ -181,7 +181,7 @@ TEST_F(Pages, AlarmPagesWriteWhatTheirControlsShow)
   });
   EXPECT_EQ(NodeOf(a)->text(0), "LW7") << "the node shows the condition";
   Type(page->edtCondition, "");
-  EXPECT_EQ(NodeOf(a)->text(0), Text(223)) << "or the alarm text without one";
+  EXPECT_EQ(NodeOf(a)->text(0), "Alarm 1 (no condition)") << "or its place without one";
 }
 
 TEST_F(Pages, SceneAndGroupPagesWriteWhatTheirControlsShow)

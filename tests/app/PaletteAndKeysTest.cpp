@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -201,22 +202,40 @@ TEST_F(Palette, OverlaysOnlyWithTheMouseAwayAndNothingSelected)
     e->TrackMouse(c.mouse);
     e->Refresh();
     EXPECT_EQ(e->MouseOutside, c.mouse == outside) << c.what;
-    EXPECT_EQ(RedPixels(e->ccEdit) > 0, c.shown) << c.what;
-    EXPECT_EQ(RedPixels(e->imgEdit) > 0, c.shown) << c.what << " (key overlay)";
+    EXPECT_EQ(RedPixels(e->plOverlay) > 0, c.shown) << c.what;
+    EXPECT_EQ(e->plOverlay->Labels().empty(), !c.shown) << c.what;
   }
   // Keys doing nothing, or only the scene-order keys, get no text (the
   // demo binds other keys of its own).
   e->Selection.Clear();
   e->TrackMouse(outside);
+  const QRect keyRect(e->imgEdit->pos() + QPoint(key->Left, key->Top) * e->Zoom / 100, QSize(key->Width, key->Height) * e->Zoom / 100);
+  auto keyTexts = [&] {
+    int n = 0;
+    for (const auto& l : e->plOverlay->Labels()) n += l.Anchor == keyRect;
+    return n;
+  };
   sys->Type = 0;
   e->Refresh();
-  const int others = RedPixels(e->imgEdit);
+  EXPECT_EQ(keyTexts(), 0);
   sys->Type = 12;
   e->Refresh();
-  EXPECT_EQ(RedPixels(e->imgEdit), others);
+  EXPECT_EQ(keyTexts(), 0);
   sys->Type = 8;
   e->Refresh();
-  EXPECT_GT(RedPixels(e->imgEdit), others);
+  EXPECT_EQ(keyTexts(), 1);
+  // Readable: the texts lie inside the visible area and apart from each
+  // other, each near its object; bindings not set say nothing ("R:" alone).
+  const auto labels = e->plOverlay->Labels();
+  ASSERT_GT(labels.size(), 8u);
+  const QRect visible(-e->sbxEdit->widget()->pos(), e->sbxEdit->viewport()->size());
+  for (size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_TRUE(visible.contains(labels[i].Box)) << labels[i].Lines.join('/').toStdString();
+    for (const QString& line : labels[i].Lines) EXPECT_FALSE(line.trimmed().endsWith(':')) << line.toStdString();
+    for (size_t j = i + 1; j < labels.size(); ++j)
+      EXPECT_FALSE(labels[i].Box.intersects(labels[j].Box)) << labels[i].Lines.join('/').toStdString() << " and "
+                                                            << labels[j].Lines.join('/').toStdString();
+  }
   // For a person to look at: every object's bindings and the key's action.
   QApplication::processEvents();
   EXPECT_TRUE(W->grab().save(QStringLiteral(KESTRAVA_BUILD_DIR "/app-overlays.png")));

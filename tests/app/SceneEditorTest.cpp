@@ -20,6 +20,7 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/ProjectTree.h"
 #include "app/editor/SceneEditor.h"
+#include "app/shell/SceneCommands.h"
 #include "app/editor/ToolPalette.h"
 #include "base/Language.h"
 #include "base/Stream.h"
@@ -95,7 +96,8 @@ TEST_F(SceneEditor, CanvasShowsTheSceneAsThePanelDoes)
   EXPECT_TRUE(std::equal(panel.Pixels().begin(), panel.Pixels().end(), e->Screen()->Pixels().begin()));
   // Each scene pixel is Zoom/100 canvas pixels; the canvas sits in the picture's screen.
   EXPECT_EQ(e->ccEdit->width(), model->Width() * e->Zoom / 100);
-  EXPECT_EQ(e->ccEdit->x(), model->EditRect.Left * e->Zoom / 100 + 8);
+  EXPECT_EQ(e->ccEdit->x(), model->EditRect.Left * e->Zoom / 100 + e->PictureOrigin().x());
+  EXPECT_EQ(e->imgEdit->pos(), e->PictureOrigin());
   const int k = e->Zoom / 100;
   EXPECT_EQ(e->ToScene(QPoint(10 * k + k - 1, 7 * k), false), QPoint(10, 7));
   EXPECT_EQ(e->Readout(), QString("Scale : %1%").arg(e->Zoom));
@@ -931,10 +933,10 @@ TEST_F(SceneEditor, EditCommandsRouteToTheFocusedCanvasOrTextField)
     return on;
   };
   QApplication::clipboard()->setText("typed");
-  // The canvas: copy and the layers with a selection, delete always, select all with objects.
+  // The canvas: cut, copy, delete and the layers with a selection, select all with objects.
   ASSERT_TRUE(focus(e->ccEdit));
   Drag(e, {150, 150}, {150, 150});  // a click on empty space
-  EXPECT_EQ(enabled(), A({W->actDelete, W->actSelectAll}));
+  EXPECT_EQ(enabled(), A({W->actSelectAll}));
   e->SelectObject(a);
   EXPECT_EQ(enabled(), A({W->actCut, W->actCopy, W->actDelete, W->actSelectAll, W->actTopLayer, W->actNextLayer}));
   W->actCopy->trigger();
@@ -968,8 +970,20 @@ TEST_F(SceneEditor, EditCommandsRouteToTheFocusedCanvasOrTextField)
   field->selectAll();
   W->UpdateEditActions();
   EXPECT_EQ(enabled(), A({W->actCopy, W->actSelectAll})) << "read-only";
-  // Anything else: nothing.
+  // Anything else (the tree, a menu bar, a page's button): the scene's selection.
   ASSERT_TRUE(focus(W->tvProject));
+  ASSERT_EQ(e->Selection.Count(), 1u) << "the pasted object";
+  EXPECT_EQ(enabled(), A({W->actCut, W->actCopy, W->actDelete, W->actSelectAll}));
+  W->actCopy->trigger();
+  W->actPaste->trigger();
+  EXPECT_EQ(SceneAt(0)->ComponentGroup->Count(), 2u);
+  EXPECT_EQ(QApplication::focusWidget(), W->tvProject) << "the focus stays where it was";
+  W->actSelectAll->trigger();
+  W->actDelete->trigger();
+  EXPECT_EQ(SceneAt(0)->ComponentGroup->Count(), 0u);
+  // No scene shown: nothing.
+  W->tvProject->setCurrentItem(W->tvProject->NodeOf(&W->Root()));
+  W->UpdateEditActions();
   EXPECT_EQ(enabled(), A());
 }
 
@@ -1009,22 +1023,36 @@ TEST_F(SceneEditor, DeletingTellsTheOtherViewsWhileTheObjectStillExists)
   EXPECT_EQ(SceneAt(0)->ComponentGroup->Members, std::vector<TZmComponent*>({b, c}));
 }
 
-TEST_F(SceneEditor, ResizingTheWindowRefitsTheZoom)
+TEST_F(SceneEditor, TheZoomIsFittedAtTheFirstLookThenTheUsers)
 {
   NewProject();
   W->resize(900, 650);
   TFrameEditScene* e = Show(SceneAt(0));
   QApplication::processEvents();
+  const TZmModel* m = SceneAt(0)->Model();
+  auto fitted = [&] {
+    const QSize area = e->sbxEdit->maximumViewportSize();
+    return FitZoom(m->Edit.Width / 2, m->Edit.Height / 2, area.width() - 16, area.height() - 16);
+  };
   const int32_t small = e->Zoom;
+  EXPECT_EQ(small, fitted()) << "a project's first look fits its picture";
   e->SetZoom(small + 300);  // the user's choice
   QApplication::processEvents();
   EXPECT_EQ(e->Zoom, small + 300);
-  // A bigger window: the picture is fitted to the new room.
+  // A bigger window keeps it, the picture in the middle of the area.
   W->resize(1800, 1300);
   QApplication::processEvents();
-  const QSize area = e->sbxEdit->viewport()->size();
-  const TZmModel* m = SceneAt(0)->Model();
-  EXPECT_EQ(e->Zoom, FitZoom(m->Edit.Width / 2, m->Edit.Height / 2, area.width() - 16, area.height() - 16));
+  EXPECT_EQ(e->Zoom, small + 300);
+  const QRect content(QPoint(0, 0), e->sbxEdit->widget()->size());
+  EXPECT_LE(std::abs(content.center().x() - e->imgEdit->geometry().center().x()), 1);
+  // Another scene, and back: the zoom stays.
+  Show(SceneAt(1));
+  EXPECT_EQ(e->Zoom, small + 300);
+  Show(SceneAt(0));
+  EXPECT_EQ(e->Zoom, small + 300);
+  // Fit to Window fits it to the room there is now.
+  W->SceneCommands->actZoomFit->trigger();
+  EXPECT_EQ(e->Zoom, fitted());
   EXPECT_GT(e->Zoom, small);
   EXPECT_EQ(e->Readout(), QString("Scale : %1%").arg(e->Zoom));
 }
