@@ -475,18 +475,19 @@ TEST_F(MainWindow, NewProjectFromAModel)
     ++asked;
     return model;
   };
-  // Modified: Yes, then a cancelled Save As: nothing closes, no model question.
+  // Modified: the model first, then Yes and a cancelled Save As: nothing closes.
   ASSERT_TRUE(w.OpenFile(Demo, false));
   w.SetModified(true);
   w.FileName.clear();
   Script->Answers = {ZmMb::IdYes};
   EXPECT_FALSE(w.NewProject());
-  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(asked, 1);
   EXPECT_TRUE(w.HasProject());
+  EXPECT_TRUE(w.Modified);
   // No: the language's template for the model.
   Script->Answers = {ZmMb::IdNo};
   ASSERT_TRUE(w.NewProject());
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(asked, 2);
   EXPECT_EQ(w.Root().ModelID, model->ID);
   EXPECT_TRUE(w.FileName.isEmpty());
   EXPECT_FALSE(w.Modified);
