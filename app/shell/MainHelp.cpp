@@ -22,7 +22,7 @@
 #include "app/shell/ProjectTree.h"
 
 namespace {
-enum : int { kCaption = 1000, kGuideMissingText = 9603, kShortcutsCaption = 9604 };
+enum : int { kCaption = 1000, kGuideMissingText = 9603, kShortcutsCaption = 9604, kNoBrowserText = 9605 };
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 const QString kGuideFile = QStringLiteral("guide.html");
 
@@ -64,7 +64,12 @@ bool TFormMain::ShowUserGuide()
                    ZmMb::Ok | ZmMb::IconWarning);
     return false;
   }
-  return OpenUrl && OpenUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+  const QString file = QFileInfo(path).absoluteFilePath();
+  if (OpenUrl && OpenUrl(QUrl::fromLocalFile(file))) return true;
+  // No browser to show it: where the guide is, so it can be opened by hand.
+  MessageBoxText(FormatText(kNoBrowserText, {QDir::toNativeSeparators(file).toStdString()}), kCaption,
+                 ZmMb::Ok | ZmMb::IconWarning);
+  return false;
 }
 
 void TFormMain::ShowShortcuts()

@@ -554,15 +554,16 @@ TEST_F(MainWindow, CommandKeysMenusAndToolBar)
     QKeySequence key;
   } keys[] = {
       {w.actNewFile, QKeySequence("Ctrl+N")}, {w.actOpenFile, QKeySequence("Ctrl+O")},
-      {w.actSaveFile, QKeySequence("Ctrl+S")}, {w.actSaveAsFile, {}},
-      {w.actCloseFile, {}},                   {w.actExit, {}},
+      {w.actSaveFile, QKeySequence("Ctrl+S")}, {w.actSaveAsFile, QKeySequence("Ctrl+Shift+S")},
+      {w.actCloseFile, QKeySequence("Ctrl+W")}, {w.actExit, QKeySequence("Ctrl+Q")},
       {w.actCut, QKeySequence("Ctrl+X")},     {w.actCopy, QKeySequence("Ctrl+C")},
       {w.actPaste, QKeySequence("Ctrl+V")},   {w.actDelete, QKeySequence("Del")},
       {w.actSelectAll, QKeySequence("Ctrl+A")}, {w.actTopLayer, {}},
       {w.actBottonLayer, {}},                 {w.actPrevLayer, {}},
       {w.actNextLayer, {}},                   {w.actCompiler, QKeySequence("F8")},
       {w.actSimulation, QKeySequence("F9")},  {w.actDownload, QKeySequence("Ctrl+Alt+S")},
-      {w.actAbout, {}},
+      {w.actAbout, {}},                       {w.actUserGuide, QKeySequence("F1")},
+      {w.actShortcuts, {}},
   };
   for (const Key& k : keys) EXPECT_EQ(k.action->shortcut(), k.key) << k.action->objectName().toStdString();
   // The layer commands carry their order kind.
@@ -580,7 +581,7 @@ TEST_F(MainWindow, CommandKeysMenusAndToolBar)
             QStringList({"actNewFile", "actOpenFile", "actSaveFile", "actSaveAsFile", "actCloseFile", "-", "actExit"}));
   EXPECT_EQ(names(w.miHMI->actions()), QStringList({"actCompiler", "actSimulation", "actDownload"}));
   EXPECT_EQ(names(w.miTools->actions()), QStringList({"miLanguage"}));
-  EXPECT_EQ(names(w.miHelp->actions()), QStringList({"actAbout"}));
+  EXPECT_EQ(names(w.miHelp->actions()), QStringList({"actUserGuide", "actShortcuts", "-", "actAbout"}));
   // The edit menu and the tool bar hold the documented commands in order
   // (undo, redo and grouping come along).
   QStringList edit = names(w.miEdit->actions());

@@ -209,6 +209,13 @@ TEST_F(StartWindow, HelpOpensTheUserGuideAndListsEveryShortcut)
   ASSERT_EQ(Script->Asked.size(), 1);
   EXPECT_TRUE(Script->Asked[0].contains("guide.html")) << Script->Asked[0].toStdString();
   SetAppLanguage(Language.get());
+  // A machine without a browser: the message says where the guide is.
+  W->OpenUrl = [](const QUrl&) { return false; };
+  Script->Asked.clear();
+  EXPECT_FALSE(W->ShowUserGuide());
+  ASSERT_EQ(Script->Asked.size(), 1);
+  EXPECT_TRUE(Script->Asked[0].contains(QDir::toNativeSeparators(QFileInfo(DataRoot() + "/1033/guide.html").absoluteFilePath())))
+      << Script->Asked[0].toStdString();
 }
 
 TEST_F(StartWindow, CtrlWClosesCtrlShiftSSavesAsAndCtrlQQuits)
