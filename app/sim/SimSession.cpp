@@ -198,7 +198,11 @@ void TZmSimSession::Read(TZmSimView& view, uint32_t shownFlushes) const
   view.Contrast = h.Contrast;
   view.Online = !Offline && Sim.Online();
   view.Ports = Watch.Ports();
-  for (size_t i = 0; i < Ports.size(); ++i) view.PortOpen[i] = Ports[i] && Ports[i]->Port.IsOpen();
+  for (size_t i = 0; i < Ports.size(); ++i) {
+    const TZmSerial* port = Ports[i] ? &Ports[i]->Port : nullptr;
+    view.PortOpen[i] = port && port->IsOpen();
+    view.PortFailed[i] = port && (port->Lost() || (!port->IsOpen() && !port->LastError.empty()));
+  }
 }
 
 std::vector<uint8_t> TZmSimSession::Image() const

@@ -44,6 +44,7 @@ struct TZmSimView {
   // how each request frame fared last (answered, or given up).
   std::array<TZmPortWatch::Port, kRtPorts> Ports;
   std::array<bool, kRtPorts> PortOpen{false, false};
+  std::array<bool, kRtPorts> PortFailed{false, false};  // its PC port could not be opened, or went away
 };
 
 class TZmSimSession {

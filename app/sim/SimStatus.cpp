@@ -57,11 +57,11 @@ QString SimStatusText(const TZmSimView& view, const TZmSimStatusSource& source)
     const QString name = static_cast<qsizetype>(i) < source.PortNames.size() && !source.PortNames[static_cast<qsizetype>(i)].isEmpty()
                              ? source.PortNames[static_cast<qsizetype>(i)]
                              : QStringLiteral("COM%1").arg(i + 1);
-    if (!p.Active) continue;  // no protocol: the port does nothing
-    if (!view.PortOpen[i]) {
+    if (view.PortFailed[i]) {
       parts << FormatText(kPortClosed, {U(name)});
       continue;
     }
+    if (!p.Active) continue;  // no protocol: the port does nothing
     if (p.Slave) {
       parts << FormatText(kSlavePort, {U(name), static_cast<int64_t>(p.Count.Answers)});
       continue;

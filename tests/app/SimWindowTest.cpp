@@ -184,11 +184,13 @@ TEST_F(SimWindow, TheStatusLineNamesThePortsCountersAndTheStationThatDoesNotAnsw
   view.Ports[0].Count.Timeouts = 3;
   // Station 1's latest request was answered, station 2's was not.
   view.Ports[0].Requests = {{{1, 3, 0, 10}, false, 1}, {{2, 3, 0, 10}, false, 2}, {{1, 3, 0, 20}, true, 3}};
-  view.Ports[1].Active = true;  // its PC port is not open
+  view.PortFailed[1] = true;  // its PC port could not be opened
   EXPECT_EQ(SimStatusText(view, source),
             "On-line  |  COM1: requests 40, replies 30, timeouts 3  |  COM2: the PC port is not open  |  No answer from 2 : Valve [2]");
   view.Ports[0].Requests.push_back({{2, 3, 0, 10}, true, 4});
+  view.PortFailed[1] = false;
   view.PortOpen[1] = true;
+  view.Ports[1].Active = true;
   view.Ports[1].Slave = true;
   view.Ports[1].Count.Answers = 7;
   EXPECT_EQ(SimStatusText(view, source),
@@ -212,6 +214,7 @@ TEST_F(SimWindow, TheWindowOpensBesideTheCanvasWithTheFocusAlsoAfterAPortError)
   EXPECT_TRUE(form->isVisible());
   EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }, 2000)) << "in front after the message";
   EXPECT_EQ(QApplication::focusWidget(), form->pnlPanel);
+  EXPECT_EQ(form->lblStatus->text(), "On-line  |  COM1: the PC port is not open") << "said from the start";
   // Never over the editor's menu and tool bar; beside the canvas.
   const QRect bars = Global(W->menuBar()) | Global(W->tbMain);
   const QRect placed = form->frameGeometry();
