@@ -42,6 +42,7 @@ void TZmCompileDriver::Reset()
   Registers->Clear();
   SceneRegisters->Clear();
   Fonts->Clear();
+  PolledFrames.clear();
 }
 
 bool TZmCompileDriver::Report(TZmPersistent* owner, int32_t line, bool perScene, int32_t count, const std::string& text,

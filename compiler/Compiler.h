@@ -13,6 +13,14 @@ class TZmHMI;
 class TZmRegCollects;
 class TZmResFonts;
 
+// A request frame a scene polls, with the station it asks: a host that sees
+// a request go unanswered can say which station is silent.
+struct TZmPolledFrame {
+  int32_t Port = 0;     // the panel's port index
+  int32_t Station = 0;  // the station's ID
+  std::vector<uint8_t> Frame;
+};
+
 class TZmCompileDriver : public TZmCompiler {
 public:
   TZmCompileDriver();
@@ -36,6 +44,7 @@ public:
   std::unique_ptr<TZmRegCollects> Registers;       // global: lays out the register memory
   std::unique_ptr<TZmRegCollects> SceneRegisters;  // what each scene polls
   std::unique_ptr<TZmResFonts> Fonts;              // glyph tables of the fonts used
+  std::vector<TZmPolledFrame> PolledFrames;        // every scene's requests, by station
 
 private:
   bool ResolveOperand(const std::string& name, uint32_t& ref);

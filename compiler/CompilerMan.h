@@ -71,6 +71,8 @@ public:
   const TZmModel* Model() const;
   const std::vector<uint8_t>& Image() const { return ImageBytes; }
   const TZmMessages& Messages() const { return *Compiler.Messages; }
+  // The request frames of the image, with the station each one asks.
+  const std::vector<TZmPolledFrame>& PolledFrames() const { return Compiler.PolledFrames; }
   TZmMessages& Messages() { return *Compiler.Messages; }
   void Count(int32_t& errors, int32_t& warnings, int32_t& notes) const;
 

@@ -243,7 +243,10 @@ void TZmRegCollects::WritePortLinks(TZmCompileDriver& compiler, const TZmRegColl
           for (int32_t n : entry.Items[i].Registers)
             regs.push_back({entry.Items[i].Rule, entry.Items[i].Rule->ProtocolAddress(n), global.ReferenceOf(st->ID, i, n), n});
         std::vector<TZmFrameFault> faults;
+        const size_t first = link.Items.size();
         BuildReadFrames(*protocol, *st, regs, link.Items, &faults);
+        for (size_t k = first; k < link.Items.size(); ++k)
+          compiler.PolledFrames.push_back({static_cast<int32_t>(d->Index), st->ID, link.Items[k].Frame});
         for (const TZmFrameFault& f : faults) {
           if (!reported.insert({st->ID, f.Rule, f.RegisterNumber}).second) continue;
           // Registers the protocol cannot request would never be refreshed on the panel.

@@ -262,13 +262,49 @@ void TZmDownload::Poll()
   }
 }
 
+TZmDownload::Figures TZmDownload::Now() const
+{
+  Figures f;
+  f.Total = ImageSize();
+  const int64_t size = std::max<int64_t>(1, f.Total);
+  const int64_t reached = std::min<int64_t>(Offset, f.Total);
+  switch (State) {
+    case kVersion: f.Percent = 5; break;
+    case kErasing:
+      // The sector at Offset is being erased; those before it are.
+      f.Done = reached;
+      f.Percent = static_cast<int32_t>(10 + f.Done * 20 / size);
+      break;
+    case kWriting:
+      // Blocks from 256 up to Offset are written; the header comes last.
+      f.Done = std::max<int64_t>(0, reached - kBlock);
+      f.Percent = static_cast<int32_t>(30 + f.Done * 60 / size);
+      break;
+    case kWritingFirst:
+      f.Done = std::max<int64_t>(0, f.Total - kBlock);
+      f.Percent = 90;
+      break;
+    case kRestarting:
+      f.Done = f.Total;
+      f.Percent = 98;
+      break;
+    case kDone:
+      f.Done = f.Total;
+      f.Percent = 100;
+      break;
+    default: break;
+  }
+  return f;
+}
+
 std::string TZmDownload::Message() const
 {
+  const Figures f = Now();
   switch (State) {
     case kIdentify: return SafeFormat(GetText(600), {Port}) + std::string(static_cast<size_t>(Retries), '.');
     case kVersion: return GetText(601);
-    case kErasing: return SafeFormat(GetText(602), {Offset, ImageSize()});
-    case kWriting: return SafeFormat(GetText(603), {Offset, ImageSize()});
+    case kErasing: return SafeFormat(GetText(602), {f.Done, f.Total});
+    case kWriting: return SafeFormat(GetText(603), {f.Done, f.Total});
     case kRestarting: return GetText(604);
     case kWritingFirst: return GetText(606);
     case kDone: return GetText(607);
@@ -278,19 +314,5 @@ std::string TZmDownload::Message() const
     case kStopped: return GetText(611);
     case kPortFailed: return SafeFormat(GetText(612), {Port, FailReason});
     default: return {};
-  }
-}
-
-int32_t TZmDownload::Progress() const
-{
-  const int64_t size = std::max<int64_t>(1, ImageSize());
-  switch (State) {
-    case kVersion: return 5;
-    case kErasing: return static_cast<int32_t>(10 + Offset * 20 / size);
-    case kWriting: return static_cast<int32_t>(30 + Offset * 60 / size);
-    case kRestarting: return 90;
-    case kWritingFirst: return 98;
-    case kDone: return 100;
-    default: return 0;
   }
 }

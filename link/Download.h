@@ -85,9 +85,21 @@ public:
   // Requests written so far (first sends and resends).
   int64_t RequestsSent() const { return Sends; }
 
+  // How far the transfer is: the bytes the panel has confirmed in the
+  // current stage (erased, or written), of the image's size, and the
+  // percentage of the whole transfer they make. The message line, the bar
+  // and the percentage all come from this one figure, so they never
+  // disagree. Stages: identify 0, firmware 5, erasing 10 to 30, writing
+  // 30 to 90, the header 90, the restart 98, done 100.
+  struct Figures {
+    int32_t Percent = 0;
+    int64_t Done = 0;   // bytes confirmed in the stage
+    int64_t Total = 0;  // the image's size
+  };
+  Figures Now() const;
   // The message line and the progress in percent for the current state.
   std::string Message() const;
-  int32_t Progress() const;
+  int32_t Progress() const { return Now().Percent; }
 
   // The request bytes of each step (station 0, CRC appended).
   static std::vector<uint8_t> IdentifyFrame();

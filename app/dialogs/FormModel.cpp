@@ -98,7 +98,10 @@ void TFormModel::FillModels()
     if (!m || !m->Valid) continue;
     auto* item = new QListWidgetItem(ModelIcon(*m), Q(m->Name), lvModel);
     item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(m)));
-    item->setToolTip(Q(m->Description));
+    // The description's items one to a line, as the panel below shows them.
+    QStringList lines;
+    for (const std::string& line : DescriptionLines(m->Description)) lines << Q(line);
+    item->setToolTip(lines.join('\n'));
   }
   lvModel->clearSelection();
   lvModel->setCurrentItem(nullptr);

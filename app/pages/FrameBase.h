@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -48,7 +49,8 @@ public:
   // The shared address picker for an address field; true when it wrote one.
   virtual bool PickAddress(QLineEdit* edit) = 0;
   // The shared scaling calculator; true with both results when confirmed.
-  virtual bool Calculate(QString& offset, QString& scale) = 0;
+  // The data type (0 to 7) sets the raw range the calculator allows.
+  virtual bool Calculate(QString& offset, QString& scale, int32_t dataType) = 0;
 };
 
 class TFrameBase : public QWidget {

@@ -96,7 +96,7 @@ void TFrameEditNum::ScaleEdited(const QString& text)
 void TFrameEditNum::Calculate()
 {
   QString offset, scale;
-  if (!Input() || !Site || !Site->Calculate(offset, scale)) return;
+  if (!Input() || !Site || !Site->Calculate(offset, scale, Value() ? static_cast<int32_t>(Value()->DataType) : 4)) return;
   // Written through the boxes, as if typed.
   edtValueOffset->setText(offset);
   emit edtValueOffset->editingFinished();

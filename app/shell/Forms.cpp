@@ -3,6 +3,7 @@
 #include "app/dialogs/About.h"
 #include "app/dialogs/FormCalculate.h"
 #include "app/dialogs/FormModel.h"
+#include "app/dialogs/FormShortcuts.h"
 #include "app/dialogs/FormVar.h"
 #include "app/pages/FrameBase.h"
 #include "app/pages/FrameSafe.h"
@@ -29,6 +30,7 @@ const std::vector<TZmFormFactory>& FormFactories()
         {"FrameSafe", [] { return std::unique_ptr<QWidget>(new TFrameSafe(nullptr, {})); }},
         {"FormHMI", [] { return std::unique_ptr<QWidget>(new TFormHMI()); }},
         {"FormDownload", [] { return std::unique_ptr<QWidget>(new TFormDownload()); }},
+        {"FormShortcuts", [] { return std::unique_ptr<QWidget>(new TFormShortcuts()); }},
     };
     // Every property page, by its path name (the class name without the T).
     static std::vector<std::string> names;

@@ -40,8 +40,11 @@ void TFormMain::SetUpCompiler()
   connect(actSimulation, &QAction::triggered, this, &TFormMain::Simulate);
   connect(actDownload, &QAction::triggered, this, &TFormMain::DownloadImage);
   connect(tvProject, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
+    // A double click starts the simulation; a download only ever starts
+    // from its page's Start, after the port was seen.
     const TZmNodeKind kind = TZmProjectTreeView::KindOf(node);
-    if (kind == TZmNodeKind::Simulation || kind == TZmNodeKind::Download) StartRunNode(node);
+    if (kind == TZmNodeKind::Simulation) StartRunNode(node);
+    if (kind == TZmNodeKind::Download) DownloadImage();
   });
 }
 
@@ -105,7 +108,18 @@ bool TFormMain::DownloadImage()
 {
   if (!ProjectOpen || !ProjectRoot->ModelKnown) return false;
   if (!CompilerMan->Runnable() || !tvProject->NodeOf(&CompilerMan->Download)) ShowCompileNode();
-  return StartRunNode(tvProject->NodeOf(&CompilerMan->Download));
+  // The page with the port and the options, its Start button focused:
+  // nothing is sent until the user starts it there.
+  QTreeWidgetItem* node = tvProject->NodeOf(&CompilerMan->Download);
+  if (!node) return false;
+  if (tvProject->currentItem() != node) {
+    tvProject->setCurrentItem(node);
+    tvProject->scrollToItem(node);
+  }
+  auto* page = dynamic_cast<TFrameDownloadHMI*>(BottomPage);
+  if (!page || page->Bound != &CompilerMan->Download) return false;
+  page->FocusStart();
+  return true;
 }
 
 void TFormMain::GoToMessage(const TZmMessage& message)

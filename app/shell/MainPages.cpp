@@ -208,10 +208,10 @@ TFormVar* TFormMain::AddressPicker()
   return FormVar;
 }
 
-bool TFormMain::Calculate(QString& offset, QString& scale)
+bool TFormMain::Calculate(QString& offset, QString& scale, int32_t dataType)
 {
   TZmPromptScope busy(Prompts());
-  return Calculator()->Run(offset, scale);
+  return Calculator()->Run(offset, scale, dataType);
 }
 
 TFormCalculate* TFormMain::Calculator()
@@ -235,6 +235,8 @@ TFormModel* TFormMain::ModelChooser()
 QList<QAction*> TFormMain::NodeCommands(QTreeWidgetItem* node)
 {
   if (!node || tvProject->currentItem() != node) return {};
+  // The compile node offers what starts from it.
+  if (TZmProjectTreeView::KindOf(node) == TZmNodeKind::Compiler) return {actCompiler, actSimulation, actDownload};
   TFrameBase* page = BottomPage && BottomPage->Node == node ? BottomPage : nullptr;
   if (!page) return {};
   page->UpdateActions();

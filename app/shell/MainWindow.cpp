@@ -72,6 +72,7 @@ enum : int {
   kPasteFailedText = 2060,
   kNewCaption = 1100,
   kAboutCaption = 1106,
+  kUntitled = 9601,
 };
 
 QString FileFilter()
@@ -109,9 +110,9 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
   actOpenFile->setIcon(icon(QStyle::SP_DialogOpenButton));
   actSaveFile = MakeAction("actSaveFile", QStringLiteral("Save "), QKeySequence(Qt::CTRL | Qt::Key_S));
   actSaveFile->setIcon(icon(QStyle::SP_DialogSaveButton));
-  actSaveAsFile = MakeAction("actSaveAsFile", QStringLiteral("Save As ..."));
-  actCloseFile = MakeAction("actCloseFile", QStringLiteral("Close"));
-  actExit = MakeAction("actExit", QStringLiteral("Exit"));
+  actSaveAsFile = MakeAction("actSaveAsFile", QStringLiteral("Save As ..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  actCloseFile = MakeAction("actCloseFile", QStringLiteral("Close"), QKeySequence(Qt::CTRL | Qt::Key_W));
+  actExit = MakeAction("actExit", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
   actCut = MakeAction("actCut", QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X));
   actCut->setIcon(ToolImage(5));
   actCopy = MakeAction("actCopy", QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -136,6 +137,10 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
   actDownload = MakeAction("actDownload", QStringLiteral("actDownload"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
   actDownload->setIcon(ToolImage(15));
   actAbout = MakeAction("actAbout", QStringLiteral("actAbout"));
+  actUserGuide = MakeAction("actUserGuide", QStringLiteral("User Guide"), QKeySequence(Qt::Key_F1));
+  actUserGuide->setIcon(icon(QStyle::SP_DialogHelpButton));
+  actShortcuts = MakeAction("actShortcuts", QStringLiteral("Keyboard Shortcuts"));
+  actOpenDemo = MakeAction("actOpenDemo", QStringLiteral("Open the demo"));
   actUndo = MakeAction("actUndo", QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
   actUndo->setIcon(icon(QStyle::SP_ArrowBack));
   actRedo = MakeAction("actRedo", QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y));
@@ -196,7 +201,7 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
   miLanguage->setObjectName(QStringLiteral("miLanguage"));
   miHelp = menuBar()->addMenu(QStringLiteral("Help"));
   miHelp->setObjectName(QStringLiteral("miHelp"));
-  miHelp->addAction(actAbout);
+  BuildHelpMenu();
 
   // Tool bar, with the recent files under the Open button.
   pmOpenFile = new QMenu(this);
@@ -274,6 +279,7 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
   dplLeft->hide();
   dplRight->hide();
   setCentralWidget(central);
+  BuildStartPanel();
 
   // The status bar: command hints on the left, the scene editor's read-out
   // (zoom, coordinates, sizes, keys) on the right.
@@ -301,6 +307,7 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
     if (!dplLeft->isHidden() && !dplLeft->Sliding() && dplLeft->width() > 0) Settings.TreeWidth = dplLeft->width();
   });
   Recent.RebuildMenu(TZmRecentFile::kMax);
+  Recent.OnChanged = [this] { UpdateStartPanel(); };
   SetUpCompiler();
   SceneCommands = new TZmSceneCommands(this);
 
@@ -408,6 +415,7 @@ void TFormMain::closeEvent(QCloseEvent* e)
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* e)
 {
+  if (ShellEvent(watched, e)) return true;
   // Scrolling over a page must not turn an unfocused choice or number box:
   // it would change the project without the user noticing.
   if (e->type() == QEvent::Wheel)
@@ -443,7 +451,11 @@ void TFormMain::AutoOpen()
 void TFormMain::UpdateCaption()
 {
   QString caption = Text(kCaption);
-  if (!FileName.isEmpty()) caption += (Modified ? QStringLiteral(" : [%1 *]") : QStringLiteral(" : [%1]")).arg(FileName);
+  // A project that has no file yet still shows its name and its mark.
+  if (ProjectOpen || !FileName.isEmpty()) {
+    const QString name = FileName.isEmpty() ? Text(kUntitled) : FileName;
+    caption += (Modified ? QStringLiteral(" : [%1 *]") : QStringLiteral(" : [%1]")).arg(name);
+  }
   setWindowTitle(caption);
 }
 
@@ -455,6 +467,7 @@ void TFormMain::UpdateActions()
   for (QAction* a : {actSaveFile, actSaveAsFile, actCloseFile}) a->setEnabled(ProjectOpen);
   for (QAction* a : {actCompiler, actSimulation, actDownload}) a->setEnabled(known);
   UpdateEditActions();
+  UpdateStartPanel();
 }
 
 bool TFormMain::ConfirmClose()
@@ -478,6 +491,7 @@ void TFormMain::CloseProject()
   ClearProjectTree();
   CompilerMan->Clear();
   FileName.clear();
+  ProposedName.clear();
   ProjectOpen = false;
   Modified = false;
   ChangedOutsideUndo = false;
@@ -572,9 +586,11 @@ const TZmModel* TFormMain::ModelDialog()
 
 bool TFormMain::NewProject()
 {
-  if (!ConfirmClose()) return false;
+  // The open project stays as it is until a model is chosen, and then until
+  // it was saved or its changes given up: a cancel anywhere changes nothing.
   const TZmModel* model = ChooseModel ? ChooseModel() : ModelDialog();
-  return model && NewProjectFor(model);
+  if (!model || !ConfirmClose()) return false;
+  return NewProjectFor(model);
 }
 
 bool TFormMain::NewProjectFor(const TZmModel* model)
@@ -628,15 +644,11 @@ bool TFormMain::SaveFile(const QString& path)
 
 bool TFormMain::Save() { return FileName.isEmpty() ? SaveAs() : SaveFile(FileName); }
 
-QString TFormMain::DialogFolder() const
-{
-  return Recent.Files.isEmpty() ? DataFolder : QFileInfo(Recent.Files[0]).absolutePath();
-}
-
 bool TFormMain::SaveAs()
 {
   QString proposed = DialogFolder();
-  if (!FileName.isEmpty()) proposed = QDir(proposed).filePath(QFileInfo(FileName).completeBaseName() + QStringLiteral(".ksv"));
+  const QString name = FileName.isEmpty() ? ProposedName : QFileInfo(FileName).completeBaseName();
+  if (!name.isEmpty()) proposed = QDir(proposed).filePath(name + QStringLiteral(".ksv"));
   QString path = Prompts().SaveFileName(this, proposed, FileFilter());
   if (path.isEmpty()) return false;
   QString target = Q(WithProjectExtension(Utf8(path)));

@@ -25,7 +25,10 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class QTreeWidgetItem;
+class QUrl;
 class TFormAbout;
+class TFormShortcuts;
+class TZmStartPanel;
 class TFormCalculate;
 class TFormModel;
 class TFormVar;
@@ -116,7 +119,7 @@ public:
   void ObjectCreated(TZmPersistent* object) override;
   void PageResized(TFrameBase* page) override;
   bool PickAddress(QLineEdit* edit) override;
-  bool Calculate(QString& offset, QString& scale) override;
+  bool Calculate(QString& offset, QString& scale, int32_t dataType) override;
   void Undo();
   void Redo();
   // Records a scene edit (the editor and the object pages call it).
@@ -144,8 +147,9 @@ public:
   TZmSceneCommands* SceneCommands = nullptr;
   void UpdateActionTips();
   // Compile, simulate, download (F8, F9, Ctrl+Alt+S): the compile node
-  // shown (which compiles); the simulation or download node, after a
-  // compile when it is missing, and its page's start.
+  // shown (which compiles); the simulation node, after a compile when it
+  // is missing, and its page's start; the download node's page with its
+  // Start button focused (only that button starts a download).
   void Compile();
   bool Simulate();
   bool DownloadImage();
@@ -163,6 +167,31 @@ public:
   // The about box, made on first use and kept.
   void ShowAbout();
   TFormAbout* FormAbout = nullptr;
+  // Help: the user guide of the language folder in the platform's browser
+  // (false, with a message, when it is missing), the list of every shortcut.
+  bool ShowUserGuide();
+  void ShowShortcuts();
+  QString UserGuidePath() const;
+  // Opens a link with the platform's handler; tests replace it.
+  std::function<bool(const QUrl&)> OpenUrl;
+  TFormShortcuts* FormShortcuts = nullptr;
+  // The bundled demo, opened as a new untitled project (its file in the
+  // program's data folder stays as it is; Save asks where to keep it).
+  bool OpenDemo();
+  QString DemoPath() const;
+  // Where Open and Save As start: the folder last used for projects, never
+  // the program's data folder; else the documents folder.
+  QString DialogFolder() const;
+  QString DocumentsFolder() const;
+  // The name Save As proposes for a project without a file ("demo").
+  QString ProposedName;
+  // The selected tree node's delete command (Delete on the tree), one undo
+  // step; false when the node has none.
+  bool DeleteNode();
+  // The start panel of the empty window: New, Open, the demo, the recent
+  // projects; shown while no project is open.
+  TZmStartPanel* pnlStart = nullptr;
+  void UpdateStartPanel();
 
   // Start-up: run once on the first activation; arms the auto-open timer.
   void FirstActivation();
@@ -194,6 +223,7 @@ public:
   QAction *actTopLayer, *actBottonLayer, *actPrevLayer, *actNextLayer;
   QAction *actUndo, *actRedo, *actGroup, *actUngroup;
   QAction *actCompiler, *actSimulation, *actDownload, *actAbout;
+  QAction *actUserGuide, *actShortcuts, *actOpenDemo;
   QAction* actRenameNode;
   QMenu *miFile, *miEdit, *miHMI, *miTools, *miLanguage, *miHelp;
   QMenu* pmOpenFile;
@@ -244,7 +274,11 @@ private:
   void DetachPages();
   void ShowNodeMenu(const QPoint& pos);
   void RenameNode();
-  QString DialogFolder() const;
+  void BuildHelpMenu();
+  void BuildStartPanel();
+  // Events the shell handles before anyone else (Delete on the tree, the
+  // status bar of a scene that is no longer shown); true when taken.
+  bool ShellEvent(QObject* watched, QEvent* e);
   bool LoadInto(TZmHMI& root, const QString& path, std::vector<uint8_t>& bytes);
   void ProjectLoaded(const QString& fileName);
   void ShowOpenError(const QString& path);

@@ -457,6 +457,12 @@ QString PathOf(const QTreeWidgetItem* item)
 }
 }  // namespace
 
+QItemSelectionModel::SelectionFlags TZmProjectTreeView::selectionCommand(const QModelIndex& index, const QEvent* e) const
+{
+  if (!e) return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+  return QTreeWidget::selectionCommand(index, e);
+}
+
 TZmProjectTreeView::State TZmProjectTreeView::SaveState() const
 {
   State s;

@@ -72,6 +72,10 @@ public:
   void RestoreState(const State& state);
 
 protected:
+  // A node selected by the program (a command, undo, a jump to a message)
+  // is the one selected row, whatever modifier keys the command's shortcut
+  // holds down (Ctrl would otherwise add it to the rows selected before).
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* e) const override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;

@@ -100,6 +100,7 @@ void TZmRecentFile::RebuildFileMenu(int max)
 void TZmRecentFile::RebuildMenu(int max)
 {
   RebuildFileMenu(max);
+  if (OnChanged) OnChanged();
   if (!Menu || !Anchor || !OnOpen) return;
   QMenu* menu = Menu;
   QList<QAction*> actions = menu->actions();
@@ -114,7 +115,7 @@ void TZmRecentFile::RebuildMenu(int max)
     if (!QFileInfo(file).isFile()) continue;
     QString shown = file;
     shown.replace('&', QLatin1String("&&"));
-    auto* a = new QAction(QStringLiteral("&%1 : %2").arg(i).arg(shown), menu);
+    auto* a = new QAction(QStringLiteral("&%1 : %2").arg(i + 1).arg(shown), menu);
     a->setToolTip(file);
     a->setStatusTip(file);
     a->setData(file);

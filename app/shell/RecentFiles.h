@@ -18,6 +18,8 @@ public:
   QMenu* Menu = nullptr;
   QAction* Anchor = nullptr;
   std::function<void(const QString&)> OnOpen;
+  // Runs after every change of the list (the start panel lists it too).
+  std::function<void()> OnChanged;
   // The File menu lists the same files, numbered from 1 as desktop programs
   // do, just before FileEnd (the separator above Exit).
   QMenu* FileMenu = nullptr;
@@ -37,8 +39,8 @@ public:
   void Remove(const QString& path);
   qsizetype IndexOf(const QString& path) const;
   // Replaces the entries after the anchor and its separator: "&i : path" for
-  // each of the first max files that exists (numbers of missing files are
-  // not reused).
+  // each of the first max files that exists, numbered from 1 as in the File
+  // menu (numbers of missing files are not reused).
   void RebuildMenu(int max = kMax);
   void RebuildFileMenu(int max = kMax);
 };

@@ -1,7 +1,9 @@
 #include "app/shell/Settings.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QVariant>
+#include <cstdlib>
 
 TZmRegistry::TZmRegistry(int accessMode) : AccessMode(accessMode), Store(QStringLiteral("Zm"), QStringLiteral("Kestrava")) {}
 
@@ -74,4 +76,28 @@ void WriteLanguageId(int32_t id)
 {
   TZmRegistry r(TZmRegistry::Write);
   r.ExchangeBinary(QStringLiteral("\\Default"), QStringLiteral("LocalID"), id);
+}
+
+bool ReadWindowPlace(const QString& name, int32_t& x, int32_t& y)
+{
+  QString text;
+  TZmRegistry r(TZmRegistry::Read);
+  r.ExchangeString(QStringLiteral("\\Window"), name, text);
+  const QStringList parts = text.split(QLatin1Char(','));
+  if (parts.size() != 2) return false;
+  bool okX = false, okY = false;
+  const int px = parts[0].trimmed().toInt(&okX), py = parts[1].trimmed().toInt(&okY);
+  // Far outside any desktop is a damaged value.
+  if (!okX || !okY || std::abs(px) > 100000 || std::abs(py) > 100000) return false;
+  x = px;
+  y = py;
+  return true;
+}
+
+void WriteWindowPlace(const QString& name, int32_t x, int32_t y)
+{
+  QString text = QStringLiteral("%1,%2").arg(x).arg(y);
+  TZmRegistry r(TZmRegistry::Write);
+  r.ExchangeString(QStringLiteral("\\Window"), name, text);
+  r.Sync();
 }

@@ -63,6 +63,13 @@ struct TZmAppSettings {
   void Exchange(TZmRegistry& registry);
 };
 
+// Where the user last put a window of the program (the simulation window),
+// as "x,y" under "\Window"; read and written when the window opens and is
+// moved, apart from the values the main window exchanges. False when none
+// is stored or it is not two numbers.
+bool ReadWindowPlace(const QString& name, int32_t& x, int32_t& y);
+void WriteWindowPlace(const QString& name, int32_t x, int32_t y);
+
 // The stored user-interface language, or 0 when none is stored (or it is
 // badly typed).
 int32_t ReadLanguageId();

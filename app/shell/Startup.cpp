@@ -13,6 +13,7 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/Prompts.h"
 #include "app/shell/Screenshot.h"
+#include "app/shell/ScriptJob.h"
 #include "app/shell/Settings.h"
 #include "app/shell/StepPlayer.h"
 #include "app/sim/SimScreenshot.h"
@@ -71,8 +72,16 @@ int RunEditor(int argc, char** argv, const char* version)
   QCommandLineOption playOption(QStringLiteral("play"),
                                 QStringLiteral("Open the project as usual, play the steps of a file (clicks, keys, checks) and exit"),
                                 QStringLiteral("STEPS"));
+  QCommandLineOption keysOption(
+      QStringLiteral("keys"),
+      QStringLiteral("With --screenshot: type PC keys into what has the focus, e.g. 500:Ctrl+Alt+S,1500:Return "
+                     "(ms after the window shows, or after the start with --simulate; KEY+ presses, KEY- lets go)"),
+      QStringLiteral("MS:KEY,..."));
+  QCommandLineOption atOption(QStringLiteral("at"),
+                              QStringLiteral("With --keys: write the window in front at MS (default: 1000 after the last key)"),
+                              QStringLiteral("MS"));
   parser.addOptions({dataOption, shotOption, canvasOption, sceneOption, overlayOption, selectOption, pageOption,
-                     simulateOption, clickOption, playOption});
+                     simulateOption, clickOption, playOption, keysOption, atOption});
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("project"), QStringLiteral("Project file (.ksv) to open"));
@@ -105,11 +114,18 @@ int RunEditor(int argc, char** argv, const char* version)
     std::unique_ptr<TZmScreenshotJob> shot;
     std::unique_ptr<TZmSimScreenshotJob> simShot;
     std::unique_ptr<TZmStepPlayer> play;
+    std::unique_ptr<TZmKeyScriptJob> keyShot;
+    std::vector<TZmScriptKey> keys;
+    if (!ParseScriptKeys(parser.value(keysOption), keys)) {
+      QTextStream(stderr) << "kestrava: --keys takes items MS:KEY (KEY as Ctrl+Alt+S, Return, F2, 5)\n";
+      return 2;
+    }
     if (parser.isSet(playOption)) {
       play = std::make_unique<TZmStepPlayer>(&window, parser.value(playOption));
     } else if (parser.isSet(shotOption) && parser.isSet(simulateOption)) {
       TZmSimScreenshotJob::Request r;
       r.Window = parser.value(shotOption);
+      r.Keys = keys;
       bool ok = false;
       r.Ms = parser.value(simulateOption).toInt(&ok);
       if (!ok || r.Ms < 0 || !TZmSimScreenshotJob::ParseClicks(parser.value(clickOption), r.Clicks)) {
@@ -117,6 +133,17 @@ int RunEditor(int argc, char** argv, const char* version)
         return 2;
       }
       simShot = std::make_unique<TZmSimScreenshotJob>(&window, r);
+    } else if (parser.isSet(shotOption) && parser.isSet(keysOption)) {
+      TZmKeyScriptJob::Request r;
+      r.Window = parser.value(shotOption);
+      r.Keys = keys;
+      bool ok = true;
+      r.At = parser.isSet(atOption) ? parser.value(atOption).toInt(&ok) : -1;
+      if (!ok || (parser.isSet(atOption) && r.At < 0)) {
+        QTextStream(stderr) << "kestrava: --at takes milliseconds\n";
+        return 2;
+      }
+      keyShot = std::make_unique<TZmKeyScriptJob>(&window, r);
     } else if (parser.isSet(shotOption)) {
       TZmScreenshotJob::Request r;
       r.Window = parser.value(shotOption);
@@ -134,6 +161,7 @@ int RunEditor(int argc, char** argv, const char* version)
     if (shot) result = shot->ExitCode();
     if (simShot) result = simShot->ExitCode();
     if (play) result = play->ExitCode();
+    if (keyShot) result = keyShot->ExitCode();
   }
   SetAppLanguage(nullptr);
   return result;

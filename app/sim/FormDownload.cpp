@@ -81,6 +81,14 @@ bool TFormDownload::StartTransfer(uint16_t modelId, std::vector<uint8_t> image, 
   return StartOnChannel(modelId, std::move(image), Channel.get(), portName);
 }
 
+bool TFormDownload::RefuseTransfer(const QString& why)
+{
+  StopTransfer();
+  Failure = why;
+  ShowState();
+  return false;
+}
+
 bool TFormDownload::StartOnChannel(uint16_t modelId, std::vector<uint8_t> image, TZmByteChannel* channel,
                                    const QString& name)
 {

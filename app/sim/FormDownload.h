@@ -31,6 +31,8 @@ public:
   // reported at once with the system's reason. False when nothing runs.
   bool StartTransfer(uint16_t modelId, std::vector<uint8_t> image, const QString& portName, bool dropEcho,
                      bool rtsTransmitEnable);
+  // Shows why nothing runs (no port chosen); nothing is opened.
+  bool RefuseTransfer(const QString& why);
   // The same over any byte channel (tests: the in-memory line).
   bool StartOnChannel(uint16_t modelId, std::vector<uint8_t> image, TZmByteChannel* channel, const QString& name);
   // Stops the timer and a running transfer, closes the port, and enables

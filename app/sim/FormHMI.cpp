@@ -1,22 +1,35 @@
 #include "app/sim/FormHMI.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/shell/LanguageUi.h"
 #include "app/shell/Prompts.h"
+#include "app/shell/Settings.h"
 #include "app/sim/Beeper.h"
+#include "app/sim/PanelKeys.h"
 #include "devices/Model.h"
 
 namespace {
 
-enum : int { kCaption = 1000, kSimulationCaption = 448, kPortFailedText = 612 };
+enum : int { kSimulationCaption = 448, kPortFailedText = 612 };
 constexpr int kMaxSteps = 12;
 // The lamps: which strip, where it goes.
 constexpr size_t kPower = 0, kLink = 1, kAlarm = 2;
+// The status line is read every tenth window call (100 ms).
+constexpr int kStatusTicks = 10;
+// Space left between the window and what it opens beside.
+constexpr int kGap = 8;
+const QString kPlaceName = QStringLiteral("SimulationPlace");
 
 QImage ToImage(const TZmPictureData& p)
 {
@@ -29,24 +42,101 @@ QImage ToImage(const TZmPictureData& p)
 
 }  // namespace
 
+TZmPanelView::TZmPanelView(TFormHMI* form, QWidget* parent) : QWidget(parent), Form(form)
+{
+  setObjectName(QStringLiteral("pnlPanel"));
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  // The PC keyboard works the panel's keys while the picture has the focus.
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void TZmPanelView::paintEvent(QPaintEvent*)
+{
+  QPainter p(this);
+  Form->PanelPaint(p);
+}
+
+void TZmPanelView::mousePressEvent(QMouseEvent* e)
+{
+  setFocus(Qt::MouseFocusReason);
+  if (e->button() == Qt::LeftButton) Form->PanelMouse(e->position().toPoint(), true);
+}
+
+void TZmPanelView::mouseReleaseEvent(QMouseEvent* e)
+{
+  if (e->button() == Qt::LeftButton) Form->PanelMouse(e->position().toPoint(), false);
+}
+
+void TZmPanelView::mouseMoveEvent(QMouseEvent* e) { Form->PanelHover(e->position().toPoint()); }
+
+void TZmPanelView::keyPressEvent(QKeyEvent* e)
+{
+  if (!Form->PanelKey(e->key(), true, e->isAutoRepeat())) QWidget::keyPressEvent(e);
+}
+
+void TZmPanelView::keyReleaseEvent(QKeyEvent* e)
+{
+  if (!Form->PanelKey(e->key(), false, e->isAutoRepeat())) QWidget::keyReleaseEvent(e);
+}
+
+void TZmPanelView::focusOutEvent(QFocusEvent* e)
+{
+  // A key held while the focus goes would never come up.
+  Form->PanelFocusLost();
+  QWidget::focusOutEvent(e);
+}
+
+bool TZmPanelView::event(QEvent* e)
+{
+  // Esc, Backspace, Enter and the function keys are the panel's while it has
+  // the focus, not shortcuts of the editor.
+  if (e->type() == QEvent::ShortcutOverride) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->modifiers() == Qt::NoModifier || k->modifiers() == Qt::KeypadModifier) {
+      if (Form->Model && PanelKeyFor(*Form->Model, k->key()) >= 0) {
+        e->accept();
+        return true;
+      }
+    }
+  }
+  return QWidget::event(e);
+}
+
 TFormHMI::TFormHMI(QWidget* parent) : QWidget(parent, Qt::Window)
 {
   setObjectName(QStringLiteral("FormHMI"));
   MarkFormOwner(this);
-  setMouseTracking(true);
-  setAttribute(Qt::WA_OpaquePaintEvent);
   Beeper = new TZmBeeper(this);
   TimerWindow = new QTimer(this);
   TimerWindow->setObjectName(QStringLiteral("TimerWindow"));
   TimerWindow->setInterval(10);
   connect(TimerWindow, &QTimer::timeout, this, &TFormHMI::WindowTick);
+  Column = new QVBoxLayout(this);
+  Column->setContentsMargins(0, 0, 0, 0);
+  Column->setSpacing(0);
+  // The window follows the zoom, not its parts' sizes (see resizeEvent).
+  Column->setSizeConstraint(QLayout::SetNoConstraint);
+  pnlPanel = new TZmPanelView(this, this);
+  lblStatus = new QLabel(this);
+  lblStatus->setObjectName(QStringLiteral("lblStatus"));
+  lblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  lblStatus->setContentsMargins(4, 0, 4, 0);
+  lblStatus->setTextFormat(Qt::PlainText);
+  Column->addWidget(pnlPanel, 0, Qt::AlignLeft | Qt::AlignTop);
+  Column->addWidget(lblStatus);
+  setFocusProxy(pnlPanel);
   // The panel's buzzer sounds on the window's thread.
   Session.SetOnBeep([this](int32_t hz) {
     QMetaObject::invokeMethod(Beeper, [b = Beeper, hz] { b->Beep(hz); }, Qt::QueuedConnection);
   });
 }
 
-TFormHMI::~TFormHMI() { Stop(); }
+TFormHMI::~TFormHMI()
+{
+  KeepPlace();
+  Stop();
+}
 
 void TFormHMI::SetPorts(const QString& port1, const QString& port2)
 {
@@ -70,6 +160,14 @@ void TFormHMI::SetupPanel(const TZmModel* model)
   Display.fill(Qt::white);
   View = TZmSimView{};
   LampShown = {-1, -1, -1};
+  KeyMapText = model ? PanelKeyMap(*model) : QString();
+  StatusSource.KeyMap = KeyMapText;
+  StatusSource.PortNames.clear();
+  if (model)
+    for (const std::string& name : model->PortNames) StatusSource.PortNames << QString::fromStdString(name);
+  // The key map where the pointer is: on the picture and on the status line.
+  pnlPanel->setToolTip(KeyMapText);
+  lblStatus->setToolTip(KeyMapText);
   SetZoom(100);
 }
 
@@ -87,18 +185,21 @@ bool TFormHMI::LoadImage(std::vector<uint8_t> image, bool offline)
 bool TFormHMI::Start(bool timers)
 {
   KeyMask = 0;
+  MouseKey = -1;
   LampShown = {-1, -1, -1};
   View = TZmSimView{};
   SceneShown = 0;
+  Ticks = 0;
   setWindowTitle(Text(kSimulationCaption));
   std::string error;
   if (!Session.Start(timers, error)) {
     LastError = QString::fromStdString(error);
-    MessageBoxText(LastError, kCaption, ZmMb::Ok | ZmMb::IconError);
+    ShowMessage(LastError, ZmMb::Ok | ZmMb::IconError);
     return false;
   }
   if (timers) TimerWindow->start();
   WindowTick();
+  UpdateStatus();
   return true;
 }
 
@@ -107,6 +208,7 @@ void TFormHMI::Stop()
   TimerWindow->stop();
   Session.Stop();
   KeyMask = 0;
+  MouseKey = -1;
 }
 
 void TFormHMI::WindowTick()
@@ -128,18 +230,86 @@ void TFormHMI::WindowTick()
   DrawLamp(kPower, View.PowerLamp);
   DrawLamp(kLink, View.LinkCounter > 0 ? 1 : 0);
   DrawLamp(kAlarm, View.AlarmLamp ? 1 : 0);
+  if (++Ticks % kStatusTicks == 0) UpdateStatus();
   ShowPortError();
-  update();
+  pnlPanel->update();
 }
+
+void TFormHMI::UpdateStatus() { lblStatus->setText(SimStatusText(View, StatusSource)); }
 
 void TFormHMI::ShowPortError()
 {
   std::string port, why;
   if (!Session.TakePortError(port, why)) return;
   // Outside the timer's call: the panel runs on while the message is open.
-  QTimer::singleShot(0, this, [port, why] {
-    MessageBoxText(FormatText(kPortFailedText, {port, why}), kSimulationCaption, ZmMb::Ok | ZmMb::IconWarning);
-  });
+  const QString text = FormatText(kPortFailedText, {port, why});
+  QTimer::singleShot(0, this, [this, text] { ShowMessage(text, ZmMb::Ok | ZmMb::IconWarning); });
+}
+
+void TFormHMI::ShowMessage(const QString& text, int flags)
+{
+  // Over this window, so that closing the message leaves this window in
+  // front rather than the editor behind it.
+  Prompts().MessageBox(isVisible() ? this : parentWidget(), Text(kSimulationCaption), text, flags);
+  if (isVisible()) Present();
+}
+
+void TFormHMI::Present()
+{
+  raise();
+  activateWindow();
+  pnlPanel->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TFormHMI::Place(const QRect& canvas, const QRect& keepClear)
+{
+  const QSize size = WindowSizeForZoom(Zoom);
+  // The frame the window system adds, as far as it is known yet.
+  const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
+  const QSize outer = size + frame;
+  QScreen* screen = QGuiApplication::screenAt(canvas.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 4096, 4096);
+  auto clear = [&](const QRect& r) { return !r.intersects(keepClear); };
+  auto onScreen = [&](const QRect& r) {
+    for (QScreen* s : QGuiApplication::screens())
+      if (s->availableGeometry().contains(r.topLeft()) && s->availableGeometry().intersected(r).width() >= r.width() / 2)
+        return true;
+    return false;
+  };
+  QPoint at;
+  int32_t x = 0, y = 0;
+  if (ReadWindowPlace(kPlaceName, x, y) && onScreen(QRect(QPoint(x, y), outer)) && clear(QRect(QPoint(x, y), outer))) {
+    at = QPoint(x, y);
+  } else {
+    // Level with the canvas, never above the editor's menu and tool bar.
+    const int top = std::max(canvas.top(), keepClear.isValid() ? keepClear.bottom() + 1 : avail.top());
+    const int yy = std::clamp(top, avail.top(), std::max(avail.top(), avail.bottom() + 1 - outer.height()));
+    const QRect editor = keepClear.united(canvas);
+    // Right of the editor, right of the canvas over the editor's side
+    // panel, left of the editor, or at the screen's right edge.
+    const int candidates[] = {editor.right() + 1 + kGap, canvas.right() + 1 + kGap, editor.left() - kGap - outer.width()};
+    int xx = avail.right() + 1 - outer.width();
+    for (int c : candidates)
+      if (c >= avail.left() && c + outer.width() <= avail.right() + 1) {
+        xx = c;
+        break;
+      }
+    at = QPoint(std::max(avail.left(), xx), yy);
+    // Still over the menu (a screen too small): below it, whatever the screen.
+    if (!clear(QRect(at, outer)) && keepClear.isValid()) at.setY(keepClear.bottom() + 1);
+  }
+  move(at);
+  PlacedAt = at;
+  Placed = true;
+}
+
+void TFormHMI::KeepPlace()
+{
+  // Only a place the user chose: the computed one is found again next time.
+  if (!Placed || !isVisible() || pos() == PlacedAt) return;
+  WriteWindowPlace(kPlaceName, pos().x(), pos().y());
+  PlacedAt = pos();
 }
 
 void TFormHMI::DrawLamp(size_t lamp, int32_t state)
@@ -166,6 +336,10 @@ void TFormHMI::DrawLamp(size_t lamp, int32_t state)
 
 QSize TFormHMI::SizeForZoom(int zoom) const { return {HalfWidth * zoom / 100, HalfHeight * zoom / 100}; }
 
+int TFormHMI::StatusHeight() const { return lblStatus->fontMetrics().height() + 6; }
+
+QSize TFormHMI::WindowSizeForZoom(int zoom) const { return SizeForZoom(zoom) + QSize(0, StatusHeight()); }
+
 QRect TFormHMI::DisplayRect() const
 {
   if (!Model) return {};
@@ -182,9 +356,11 @@ void TFormHMI::SetZoom(int zoom)
 void TFormHMI::ApplyLayout()
 {
   Resizing = true;
-  resize(SizeForZoom(Zoom));
+  pnlPanel->setFixedSize(SizeForZoom(Zoom));
+  lblStatus->setFixedHeight(StatusHeight());
+  resize(WindowSizeForZoom(Zoom));
   Resizing = false;
-  update();
+  pnlPanel->update();
 }
 
 bool TFormHMI::RequestSize(QSize size)
@@ -201,9 +377,10 @@ bool TFormHMI::RequestSize(QSize size)
 void TFormHMI::resizeEvent(QResizeEvent* e)
 {
   QWidget::resizeEvent(e);
-  if (Resizing || size() == SizeForZoom(Zoom)) return;
-  // A refused size gives way to the size the zoom has.
-  if (!RequestSize(size())) ApplyLayout();
+  if (Resizing || size() == WindowSizeForZoom(Zoom)) return;
+  // The picture gets what the status line leaves; a refused size gives way
+  // to the size the zoom has.
+  if (!RequestSize(size() - QSize(0, StatusHeight()))) ApplyLayout();
 }
 
 int32_t TFormHMI::KeyAt(QPoint pos) const
@@ -218,36 +395,62 @@ int32_t TFormHMI::KeyAt(QPoint pos) const
   return -1;
 }
 
-void TFormHMI::paintEvent(QPaintEvent*)
+void TFormHMI::PanelPaint(QPainter& p)
 {
-  QPainter p(this);
   // Whole pixels, never smoothed: the panel's pixels stay sharp at every zoom.
   p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   p.drawImage(QRect(QPoint(0, 0), SizeForZoom(Zoom)), Front);
   if (Model) p.drawImage(DisplayRect(), Display);
 }
 
-void TFormHMI::mousePressEvent(QMouseEvent* e)
+void TFormHMI::PanelMouse(QPoint pos, bool press)
 {
-  const int32_t key = KeyAt(e->position().toPoint());
-  KeyMask = key < 0 ? 0 : 1u << key;
-  Session.SetKeys(KeyMask);
+  if (press) {
+    if (MouseKey >= 0) Session.ReleaseKey(MouseKey);
+    MouseKey = KeyAt(pos);
+    if (MouseKey < 0) return;
+    KeyMask |= 1u << MouseKey;
+    Session.PressKey(MouseKey);
+    return;
+  }
+  if (MouseKey < 0) return;
+  KeyMask &= ~(1u << MouseKey);
+  Session.ReleaseKey(MouseKey);
+  MouseKey = -1;
 }
 
-void TFormHMI::mouseReleaseEvent(QMouseEvent*)
+void TFormHMI::PanelHover(QPoint pos)
 {
-  KeyMask = 0;
-  Session.SetKeys(0);
+  if (KeyAt(pos) >= 0) pnlPanel->setCursor(Qt::PointingHandCursor);
+  else pnlPanel->unsetCursor();
 }
 
-void TFormHMI::mouseMoveEvent(QMouseEvent* e)
+bool TFormHMI::PanelKey(int qtKey, bool press, bool autoRepeat)
 {
-  if (KeyAt(e->position().toPoint()) >= 0) setCursor(Qt::PointingHandCursor);
-  else unsetCursor();
+  const int32_t key = Model ? PanelKeyFor(*Model, qtKey) : -1;
+  if (key < 0) return false;
+  // The PC repeats a held key; the panel's key simply stays down.
+  if (autoRepeat) return true;
+  if (press) {
+    KeyMask |= 1u << key;
+    Session.PressKey(key);
+  } else {
+    KeyMask &= ~(1u << key);
+    Session.ReleaseKey(key);
+  }
+  return true;
+}
+
+void TFormHMI::PanelFocusLost()
+{
+  for (int32_t k = 0; k < 32; ++k)
+    if ((KeyMask & (1u << k)) && k != MouseKey) Session.ReleaseKey(k);
+  KeyMask = MouseKey >= 0 ? 1u << MouseKey : 0;
 }
 
 void TFormHMI::closeEvent(QCloseEvent* e)
 {
+  KeepPlace();
   Stop();
   e->accept();
 }

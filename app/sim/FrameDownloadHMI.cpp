@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/pages/PageSupport.h"
@@ -16,7 +18,26 @@
 #include "devices/Model.h"
 
 namespace {
-enum : int { kDownloadCaption = 515 };
+enum : int { kDownloadCaption = 515, kChoosePortText = 9600 };
+
+// Enter on the focused Start button starts, as it does on a push button:
+// Ctrl+Alt+S leaves the focus there, so Enter is the second, deliberate step.
+class TZmEnterClicks : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* e) override
+  {
+    if (e->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(e)->key();
+      auto* button = qobject_cast<QToolButton*>(watched);
+      if (button && (key == Qt::Key_Return || key == Qt::Key_Enter) && !static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
+        if (button->isEnabled()) button->click();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, e);
+  }
+};
 }  // namespace
 
 TFrameDownloadHMI::TFrameDownloadHMI(QWidget* parent) : TFrameBase("FrameDownloadHMI", 80, parent)
@@ -33,6 +54,8 @@ TFrameDownloadHMI::TFrameDownloadHMI(QWidget* parent) : TFrameBase("FrameDownloa
   actRefresh = PageAction(this, "actRefresh");
   btnDownload = ActionButton(gbxCaption, "btnDownload", actDownload);
   btnRefresh = ActionButton(gbxCaption, "btnRefresh", actRefresh);
+  btnDownload->setFocusPolicy(Qt::StrongFocus);
+  btnDownload->installEventFilter(new TZmEnterClicks(btnDownload));
   g->addWidget(lblPort, 0, 0);
   g->addWidget(cbxPort, 0, 1, 1, 2);
   g->addWidget(btnRefresh, 0, 3);
@@ -69,6 +92,19 @@ bool TFrameDownloadHMI::Bind()
   return true;
 }
 
+void TFrameDownloadHMI::FocusStart(int tries)
+{
+  // The page may still be sliding open (hidden meanwhile): the focus goes
+  // where the user will press Enter once it shows.
+  if (btnDownload->isVisible() || tries <= 0) {
+    btnDownload->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  QTimer::singleShot(50, this, [this, tries] {
+    if (Settings()) FocusStart(tries - 1);
+  });
+}
+
 bool TFrameDownloadHMI::StartDownload()
 {
   TZmDownloadHMI* d = Settings();
@@ -87,9 +123,15 @@ bool TFrameDownloadHMI::StartDownload()
   }
   FormDownload->setWindowTitle(Text(kDownloadCaption));
   FormDownload->UseTimer = Modal;
-  const bool started = FormDownload->StartTransfer(static_cast<uint16_t>(m->Model()->ID), m->Image(),
-                                                   QString::fromStdString(d->Port), d->DropEcho, d->RtsTransmitEnable);
+  // No port yet: the window says what to do instead of what failed.
+  const QString port = QString::fromStdString(d->Port).trimmed();
+  const auto modelId = static_cast<uint16_t>(m->Model()->ID);
+  const bool started = port.isEmpty() ? FormDownload->RefuseTransfer(Text(kChoosePortText))
+                       : Channel      ? FormDownload->StartOnChannel(modelId, m->Image(), Channel(), port)
+                                      : FormDownload->StartTransfer(modelId, m->Image(), port, d->DropEcho, d->RtsTransmitEnable);
   if (Modal) FormDownload->exec();
   else FormDownload->show();
+  // After the window closes the user is back where the port is chosen.
+  if (!started && port.isEmpty() && cbxPort->isVisible()) cbxPort->setFocus(Qt::OtherFocusReason);
   return started;
 }

@@ -3,6 +3,8 @@
 // errors): the port the panel is on, the two options of two-wire (RS-485)
 // adapters, and the button that sends the image. The settings live in the
 // compile manager's TZmDownloadHMI and go to the per-user settings.
+#include <functional>
+
 #include "app/pages/FrameBase.h"
 
 class QCheckBox;
@@ -10,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QToolButton;
 class TFormDownload;
+class TZmByteChannel;
 class TZmDownloadHMI;
 
 class TFrameDownloadHMI : public TFrameBase {
@@ -22,10 +25,15 @@ public:
 
   // Compiles first when the project changed since its image was made; a
   // project with errors is not sent (the compile page shows why). Then the
-  // window, made once, runs the transfer.
+  // window, made once, runs the transfer. Only this starts a download (the
+  // Start button, Enter on it, its command in the node's menu).
   bool StartDownload();
-  // Tests keep the window modeless and drive the transfer themselves.
+  // The Start button takes the focus (Ctrl+Alt+S shows the page this way).
+  void FocusStart(int tries = 40);
+  // Tests keep the window modeless and drive the transfer themselves, and
+  // may give the line the panel is on (the in-memory line) for the port.
   bool Modal = true;
+  std::function<TZmByteChannel*()> Channel;
 
   QLabel* lblPort;
   QComboBox* cbxPort;

@@ -15,6 +15,7 @@
 #include "app/sim/PortBox.h"
 #include "compiler/CompilerMan.h"
 #include "devices/Model.h"
+#include "devices/Devices.h"
 #include "model/Project.h"
 #include "model/Scenes.h"
 
@@ -131,19 +132,49 @@ bool TFrameSimulation::StartSimulation()
     ApplyLanguageFont(FormHMI);
   }
   FormHMI->SceneNames.clear();
+  TZmSimStatusSource& status = FormHMI->StatusSource;
+  status.Stations.clear();
   if (m->Project && m->Project->SceneGroups)
     for (TZmSceneGroup* g : m->Project->SceneGroups->Groups)
       for (TZmScene* scene : g->Scenes)
         FormHMI->SceneNames.emplace(scene->ID, QString::fromStdString(scene->GetDisplayName()));
+  if (m->Project && m->Project->Devices)
+    for (TZmDevice* d : m->Project->Devices->Devices)
+      for (TZmStation* st : d->Stations)
+        status.Stations[{static_cast<int32_t>(d->Index), st->ID}] = QString::fromStdString(st->DisplayText());
+  status.Frames = m->PolledFrames();
   FormHMI->Beeper->Muted = s->Mute;
   FormHMI->SetPorts(QString::fromStdString(s->Com1), QString::fromStdString(s->Com2));
   // The two-wire adapter choices of the download page hold for the panel's ports too.
   FormHMI->Session.SetTwoWire(m->Download.DropEcho, m->Download.RtsTransmitEnable);
+  const bool shown = FormHMI->isVisible();
   FormHMI->SetupPanel(m->Model());
   if (!FormHMI->LoadImage(m->Image(), s->OffLine)) return false;
-  FormHMI->show();
-  FormHMI->raise();
-  FormHMI->activateWindow();
   FormHMI->SetZoom(200);
+  // A window already open stays where it is; a new one opens beside the
+  // canvas (or where the user last put it), never over the menu.
+  if (!shown) {
+    QRect canvas, keepClear;
+    EditorPlaces(canvas, keepClear);
+    FormHMI->Place(canvas, keepClear);
+  }
+  FormHMI->show();
+  FormHMI->Present();
   return FormHMI->Start(RunTimers);
+}
+
+void TFrameSimulation::EditorPlaces(QRect& canvas, QRect& keepClear) const
+{
+  QWidget* editor = window();
+  auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+  canvas = editor ? editor->frameGeometry() : QRect();
+  keepClear = QRect();
+  if (!editor) return;
+  for (const char* name : {"ccEdit", "pnlClient"})
+    if (auto* w = editor->findChild<QWidget*>(QLatin1String(name)); w && w->isVisible()) {
+      canvas = global(w);
+      break;
+    }
+  for (const char* name : {"mmMain", "tbMain"})
+    if (auto* w = editor->findChild<QWidget*>(QLatin1String(name)); w && w->isVisible()) keepClear |= global(w);
 }

@@ -7,6 +7,7 @@
 #include "app/pages/FrameBase.h"
 
 class QCheckBox;
+class QRect;
 class QComboBox;
 class QLabel;
 class QToolButton;
@@ -38,5 +39,7 @@ public:
 
 private:
   void OnLineClicked();
+  // The editor's canvas and its menu and tool bar, in global coordinates.
+  void EditorPlaces(QRect& canvas, QRect& keepClear) const;
   void ShowSecondPort(bool show);
 };

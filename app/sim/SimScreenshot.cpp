@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "app/shell/MainWindow.h"
+#include "app/shell/ScriptJob.h"
 #include "app/sim/FormHMI.h"
 #include "app/sim/FrameSimulation.h"
 #include "devices/Model.h"
@@ -82,11 +83,20 @@ void TZmSimScreenshotJob::Step()
       return Finish(1, QStringLiteral("the panel has no key %1").arg(c.Key));
     const TZmRectValue r = form->Model->Keys[static_cast<size_t>(key)].second.Rect();
     const QPointF at((r.Left + r.Right) / 2 * form->Zoom / 100, (r.Top + r.Bottom) / 2 * form->Zoom / 100);
-    QMouseEvent down(QEvent::MouseButtonPress, at, form->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form, &down);
+    QMouseEvent down(QEvent::MouseButtonPress, at, form->pnlPanel->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->pnlPanel, &down);
     QTimer::singleShot(100, form, [form, at] {
-      QMouseEvent up(QEvent::MouseButtonRelease, at, form->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(form, &up);
+      QMouseEvent up(QEvent::MouseButtonRelease, at, form->pnlPanel->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(form->pnlPanel, &up);
+    });
+  }
+  // A key may open a message and not return until it closes: it is typed
+  // from a call of its own, so this timer runs on and a later key can
+  // answer the message.
+  while (NextKey < Wanted.Keys.size() && Wanted.Keys[NextKey].Ms <= now) {
+    const TZmScriptKey key = Wanted.Keys[NextKey++];
+    QTimer::singleShot(0, this, [this, key] {
+      if (Timer->isActive() && !SendScriptKey(key)) Finish(1, QStringLiteral("no window has the keyboard focus"));
     });
   }
   if (now < Wanted.Ms) return;
@@ -97,6 +107,7 @@ void TZmSimScreenshotJob::Step()
   form->Session.Read(view, 0);
   QTextStream(stdout) << "simulation scene " << view.Scene << " time " << view.Time << " zoom " << form->Zoom
                       << " caption " << form->windowTitle() << "\n";
+  TZmKeyScriptJob::Describe(Window, form);
   Finish(0, QString());
 }
 
@@ -105,5 +116,12 @@ void TZmSimScreenshotJob::Finish(int result, const QString& message)
   Timer->stop();
   Result = result;
   if (!message.isEmpty()) QTextStream(stderr) << "kestrava: " << message << "\n";
-  QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
+  // A message still open ends without an answer; then the program.
+  QTimer::singleShot(0, qApp, [] {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+      modal->close();
+      if (QApplication::activeModalWidget() == modal) break;
+    }
+    QApplication::quit();
+  });
 }

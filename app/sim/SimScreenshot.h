@@ -1,12 +1,15 @@
 #pragma once
 // kestrava --screenshot OUT.png --simulate MS: the editor opens the project
 // as always, simulates it as F9 does, lets the panel run MS milliseconds
-// (clicking the keys asked for on the way), writes the simulation window as
-// PNG and exits. For documentation pictures and the tests that check the
+// (clicking the keys asked for on the way, and typing PC keys into what has
+// the focus), writes the simulation window as PNG, prints where it is and
+// what has the focus, and exits. For documentation pictures and the tests that check the
 // real program.
 #include <QObject>
 #include <QString>
 #include <vector>
+
+#include "app/shell/KeyScript.h"
 
 class QTimer;
 class TFormMain;
@@ -23,6 +26,9 @@ public:
     QString Window;   // PNG path
     int Ms = 2000;
     std::vector<Click> Clicks;
+    // PC keys typed into whatever has the focus (the panel, once the
+    // window has it), at ms after the start.
+    std::vector<TZmScriptKey> Keys;
   };
   TZmSimScreenshotJob(TFormMain* window, Request request);
   int ExitCode() const { return Result; }
@@ -42,5 +48,6 @@ private:
   bool Started = false;
   qint64 StartedAt = 0;
   size_t NextClick = 0;
+  size_t NextKey = 0;
   int Result = 1;
 };

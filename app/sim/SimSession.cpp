@@ -66,6 +66,9 @@ bool TZmSimSession::Start(bool timer, std::string& error)
     PortReported = {false, false};
     LinkCounter = 0;
     CallCount = 0;
+    Watch.Clear();
+    KeysHeld = KeysLetGo = 0;
+    Sim.Host.KeyMask = 0;
     Sim.Start();
     CheckPorts();  // a port the panel could not open is said at once
     Started = true;
@@ -106,7 +109,13 @@ void TZmSimSession::Step()
 {
   ++InCall;
   if (DuringTick) DuringTick();
+  ApplyKeys();
+  Watch.Before(Sim.Runtime);
   const int32_t events = Sim.Step();
+  Watch.After(Sim.Runtime);
+  // A key whose least hold ended with this millisecond is up before the
+  // next one, as a key script lets it go.
+  ApplyKeys();
   CheckPorts();
   // The link lamp: lit by traffic, fading over the next 100 ms.
   if (events > 0) LinkCounter = std::min(10, LinkCounter + 5 * events);
@@ -132,10 +141,44 @@ void TZmSimSession::Advance(uint64_t ms)
   for (uint64_t i = 0; i < ms && Started; ++i) Step();
 }
 
-void TZmSimSession::SetKeys(uint32_t mask)
+void TZmSimSession::ApplyKeys()
+{
+  for (uint32_t k = 0; k < 32; ++k) {
+    const uint32_t bit = 1u << k;
+    if ((KeysLetGo & bit) && Sim.Time() >= KeyDownAt[k] + kMinHoldMs) KeysLetGo &= ~bit;
+  }
+  Sim.Host.KeyMask = KeysHeld | KeysLetGo;
+}
+
+void TZmSimSession::PressKey(int32_t key)
+{
+  if (key < 0 || key >= 32) return;
+  std::lock_guard<std::mutex> lock(Lock);
+  const uint32_t bit = 1u << key;
+  // Each press holds for its own least time.
+  if (!(KeysHeld & bit)) KeyDownAt[static_cast<size_t>(key)] = Sim.Time();
+  KeysHeld |= bit;
+  KeysLetGo &= ~bit;
+  Sim.Host.KeyMask = KeysHeld | KeysLetGo;
+}
+
+void TZmSimSession::ReleaseKey(int32_t key)
+{
+  if (key < 0 || key >= 32) return;
+  std::lock_guard<std::mutex> lock(Lock);
+  const uint32_t bit = 1u << key;
+  if (!(KeysHeld & bit)) return;
+  KeysHeld &= ~bit;
+  KeysLetGo |= bit;
+  ApplyKeys();
+}
+
+void TZmSimSession::ReleaseAllKeys()
 {
   std::lock_guard<std::mutex> lock(Lock);
-  Sim.Host.KeyMask = mask;
+  KeysLetGo |= KeysHeld;
+  KeysHeld = 0;
+  ApplyKeys();
 }
 
 void TZmSimSession::Read(TZmSimView& view, uint32_t shownFlushes) const
@@ -153,6 +196,13 @@ void TZmSimSession::Read(TZmSimView& view, uint32_t shownFlushes) const
   view.Scene = Started ? SceneNumber(Sim.Runtime) : 0;
   view.Backlight = h.Backlight;
   view.Contrast = h.Contrast;
+  view.Online = !Offline && Sim.Online();
+  view.Ports = Watch.Ports();
+  for (size_t i = 0; i < Ports.size(); ++i) {
+    const TZmSerial* port = Ports[i] ? &Ports[i]->Port : nullptr;
+    view.PortOpen[i] = port && port->IsOpen();
+    view.PortFailed[i] = port && (port->Lost() || (!port->IsOpen() && !port->LastError.empty()));
+  }
 }
 
 std::vector<uint8_t> TZmSimSession::Image() const

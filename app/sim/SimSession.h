@@ -23,6 +23,7 @@
 
 #include "app/sim/ZMTimer.h"
 #include "sim/Lines.h"
+#include "sim/PortWatch.h"
 #include "sim/Simulator.h"
 
 class TZmModel;
@@ -38,6 +39,12 @@ struct TZmSimView {
   int32_t LinkCounter = 0;   // 0..10; the link lamp is lit above 0
   int32_t Scene = 0;         // the shown scene's number (word 163)
   int32_t Backlight = 100, Contrast = 50;
+  bool Online = false;      // the panel's ports are on PC ports
+  // Per panel port: the engine's counters, whether its PC port is open, and
+  // how each request frame fared last (answered, or given up).
+  std::array<TZmPortWatch::Port, kRtPorts> Ports;
+  std::array<bool, kRtPorts> PortOpen{false, false};
+  std::array<bool, kRtPorts> PortFailed{false, false};  // its PC port could not be opened, or went away
 };
 
 class TZmSimSession {
@@ -66,7 +73,14 @@ public:
 
   // With the timer off: `ms` simulated milliseconds on the calling thread.
   void Advance(uint64_t ms);
-  void SetKeys(uint32_t mask);
+  // A panel key goes down or comes up (the mouse on the drawn keys, the PC
+  // keyboard). The panel takes a key once two samples 50 ms apart agree, so
+  // a key comes up no sooner than kMinHoldMs of panel time after it went
+  // down: a quick click or tap always counts. Held keys stay down.
+  static constexpr uint64_t kMinHoldMs = 100;
+  void PressKey(int32_t key);
+  void ReleaseKey(int32_t key);
+  void ReleaseAllKeys();
   // The panel as the window shows it; the display's pixels only when the
   // panel has shown a frame since `shownFlushes` (or `view` has none yet).
   void Read(TZmSimView& view, uint32_t shownFlushes) const;
@@ -94,6 +108,7 @@ public:
 private:
   void Tick();
   void Step();
+  void ApplyKeys();
   // A port that could not be opened, or was lost while in use (an adapter
   // unplugged), is kept for the window to report, once per port and start.
   void CheckPorts();
@@ -109,6 +124,11 @@ private:
   std::string FailedPort, FailReason;
   std::array<bool, 2> PortReported{false, false};
   std::function<void()> DuringTick;
+  TZmPortWatch Watch;
+  // Keys the user holds, keys let go of but still within their least
+  // hold, and when each went down (panel time).
+  uint32_t KeysHeld = 0, KeysLetGo = 0;
+  std::array<uint64_t, 32> KeyDownAt{};
   int32_t LinkCounter = 0;
   int32_t CallCount = 0;
   bool Offline = true;

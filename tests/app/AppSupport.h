@@ -26,13 +26,22 @@ public:
   std::deque<int> Answers;        // message boxes; Cancel when it runs out
   std::deque<QString> FileNames;  // file dialogs; cancelled when it runs out
   QStringList Asked;              // "caption|text" of every message box
+  QStringList Folders;            // where each file dialog started (Save As: the name proposed)
   int MessageBox(QWidget*, const QString& caption, const QString& text, int) override
   {
     Asked << caption + '|' + text;
     return Pop(Answers, int(ZmMb::IdCancel));
   }
-  QString OpenFileName(QWidget*, const QString&, const QString&) override { return Pop(FileNames, QString()); }
-  QString SaveFileName(QWidget*, const QString&, const QString&) override { return Pop(FileNames, QString()); }
+  QString OpenFileName(QWidget*, const QString& folder, const QString&) override
+  {
+    Folders << folder;
+    return Pop(FileNames, QString());
+  }
+  QString SaveFileName(QWidget*, const QString& proposed, const QString&) override
+  {
+    Folders << proposed;
+    return Pop(FileNames, QString());
+  }
   void SetBusy(bool busy) { Depth = busy ? 1 : 0; }
 
 private:

@@ -13,6 +13,7 @@
 #include "PagesFixture.h"
 #include "app/dialogs/About.h"
 #include "app/dialogs/FormCalculate.h"
+#include "model/Inputs.h"
 #include "app/dialogs/FormVar.h"
 #include "app/pages/FrameAlarm.h"
 #include "app/pages/FrameButton.h"
@@ -302,16 +303,24 @@ TEST_F(Pages, TheCalculatorGivesOffsetAndScaleFromTwoRanges)
   EXPECT_EQ(c.edtOrgMax->text(), "65535") << "an empty box takes its default";
   EXPECT_EQ(c.edtOrgMin->text(), "0");
   struct Case {
+    int32_t dataType;
     const char *orgMax, *orgMin, *tranMax, *tranMin;
     const char *offset, *scale;
   } cases[] = {
-      {"4095", "0", "100", "0", "0", "40.9500007629395"},  // the single-precision value of 40.95
-      {"1000", "200", "50", "10", "0", "20"},
-      {"5", "5", "100", "0", "", ""},  // no width: nothing
-      {"100", "0", "7", "7", "", ""},
-      {"2147483647", "-2147483648", "1", "0", "-2147483647", "4294967296"},  // no overflow
+      // The scale as the digits of its single-precision value that matter.
+      {4, "4095", "0", "100", "0", "0", "40.95"},
+      {3, "27648", "0", "100", "0", "0", "276.48"},
+      {4, "1000", "200", "50", "10", "0", "20"},
+      {4, "5", "5", "100", "0", "", ""},  // no width: nothing
+      {4, "100", "0", "7", "7", "", ""},
+      {4, "3", "0", "1000", "0", "0", "0.003"},
+      {5, "2147483647", "-2147483648", "1", "0", "-2147483647", "4294967296"},  // no overflow
+      // A raw value beyond the entry's type is taken at the type's limit.
+      {3, "65535", "-70000", "1", "0", "-32767", "65535"},
+      {2, "300", "-1", "255", "0", "0", "1"},
   };
   for (const Case& k : cases) {
+    c.SetDataType(k.dataType);
     c.edtOrgMax->setText(k.orgMax);
     c.edtOrgMin->setText(k.orgMin);
     c.edtTranMax->setText(k.tranMax);
@@ -320,8 +329,22 @@ TEST_F(Pages, TheCalculatorGivesOffsetAndScaleFromTwoRanges)
     EXPECT_EQ(c.edtScale->text(), k.scale) << k.orgMax << " " << k.orgMin;
   }
   EXPECT_FALSE(c.edtOffset->isEnabled());
+  // The proposed raw range follows the entry's type when the type changes.
+  struct Limits {
+    int32_t dataType;
+    const char *max, *min;
+  } limits[] = {{3, "32767", "-32768"}, {4, "65535", "0"}, {1, "127", "-128"}, {6, "4294967295", "0"}};
+  for (const Limits& l : limits) {
+    c.SetDataType(l.dataType);
+    EXPECT_EQ(c.edtOrgMax->text(), l.max) << l.dataType;
+    EXPECT_EQ(c.edtOrgMin->text(), l.min) << l.dataType;
+  }
+  c.SetDataType(4);
   c.edtOrgMax->setText("4095");
+  c.edtOrgMin->setText("0");
   c.edtTranMax->setText("100");
+  c.edtTranMin->setText("0");
+  QDir().mkpath(QStringLiteral(KESTRAVA_BUILD_DIR "/pages"));
   EXPECT_TRUE(c.grab().save(QStringLiteral(KESTRAVA_BUILD_DIR "/pages/FormCalculate.png")));
   // A text that is no whole number becomes the default at once.
   c.edtOrgMax->clear();
@@ -330,22 +353,22 @@ TEST_F(Pages, TheCalculatorGivesOffsetAndScaleFromTwoRanges)
   EXPECT_EQ(c.edtTranMin->text(), "0");
   c.edtOrgMax->setText("99999999999");
   EXPECT_EQ(c.edtOrgMax->text(), "65535");
-  c.hide();
 
-  // Confirmed with results, the page takes them; without, it takes nothing.
+  // Run for an entry of the same type keeps what was typed last.
   QString offset, scale;
   c.edtOrgMax->setText("4095");
   c.edtOrgMin->setText("0");
   c.edtTranMax->setText("100");
   c.edtTranMin->setText("0");
   QTimer::singleShot(0, &c, [&] { c.btnOK->click(); });
-  EXPECT_TRUE(c.Run(offset, scale));
+  EXPECT_TRUE(c.Run(offset, scale, 4));
   EXPECT_EQ(offset, "0");
-  EXPECT_EQ(scale, "40.9500007629395");
+  EXPECT_EQ(scale, "40.95");
+  EXPECT_EQ(ParseValueScale(scale.toStdString()), 40.95f) << "the panel reads the same number";
   c.edtOrgMin->setText("4095");
   QTimer::singleShot(0, &c, [&] { c.btnOK->click(); });
   offset = scale = "kept";
-  EXPECT_FALSE(c.Run(offset, scale));
+  EXPECT_FALSE(c.Run(offset, scale, 4));
   EXPECT_EQ(offset, "kept");
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "PagesFixture.h"
 #include "app/sim/FormDownload.h"
@@ -40,9 +41,11 @@ TEST_F(DownloadPage, CtrlAltSCompilesAndAPortThatCannotOpenIsSaidAtOnce)
 {
   Page()->Modal = false;
   Man().Download.Port = "/dev/kestrava-no-such-port";
-  EXPECT_FALSE(W->DownloadImage()) << "nothing runs";
+  EXPECT_TRUE(W->DownloadImage()) << "the page shows";
   EXPECT_FALSE(Man().Dirty) << "compiled first";
   EXPECT_EQ(W->tvProject->currentItem(), NodeOf(&Man().Download));
+  EXPECT_EQ(Page()->FormDownload, nullptr) << "nothing runs before Start";
+  EXPECT_FALSE(Page()->StartDownload());
   TFormDownload* form = Page()->FormDownload;
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
@@ -168,4 +171,148 @@ TEST_F(DownloadPage, TheWindowDownloadsIntoASimulatedPanel)
   EXPECT_EQ(panel.Runtime.Error, 0);
   EXPECT_TRUE(panel.Runtime.Status & rtRunning);
   EXPECT_EQ(SceneNumber(panel.Runtime), 1);
+}
+
+namespace {
+
+// The panel's end of the in-memory line, counting what reaches the panel.
+class CountingLine : public RtSerialLine {
+public:
+  CountingLine(TZmSerialPair& line, int end) : Inner(line, end) {}
+  bool Configure(int32_t baud, int32_t dataBits, int32_t parity, int32_t stopBits) override
+  {
+    return Inner.Configure(baud, dataBits, parity, stopBits);
+  }
+  size_t Read(std::span<uint8_t> out) override
+  {
+    const size_t n = Inner.Read(out);
+    Received += n;
+    return n;
+  }
+  void Write(std::span<const uint8_t> bytes) override { Inner.Write(bytes); }
+  TZmPairLine Inner;
+  size_t Received = 0;
+};
+
+// A simulated panel waiting in link mode on the other end of the in-memory
+// line, for the page's download.
+struct LinePanel {
+  explicit LinePanel(const std::vector<uint8_t>& image)
+  {
+    std::string error;
+    EXPECT_TRUE(panel.LoadImage(image, error)) << error;
+    panel.Host.LoadImage(std::vector<uint8_t>(300, 0x5A));  // an image it cannot run: it waits for a download
+    auto end = std::make_unique<CountingLine>(line, 0);
+    counted = end.get();
+    panel.SetLine(0, std::move(end));
+    panel.Start();
+  }
+  void Run(int ms)
+  {
+    for (int i = 0; i < ms; ++i) {
+      line.Advance(1000);
+      panel.Step();
+    }
+  }
+  // The image body (after the header) the panel holds, block by block from
+  // the first, as the download writes it.
+  int64_t BodyBytesHeld(const std::vector<uint8_t>& image) const
+  {
+    int64_t held = 0;
+    std::vector<uint8_t> block(256);
+    for (size_t at = 256; at < image.size(); at += 256) {
+      const size_t n = std::min<size_t>(256, image.size() - at);
+      panel.Host.Read(static_cast<uint32_t>(at), std::span(block.data(), n));
+      if (!std::equal(image.begin() + at, image.begin() + at + n, block.begin())) break;
+      held += n;
+    }
+    return held;
+  }
+  TZmSerialPair line{115200};
+  TZmSimulator panel;
+  CountingLine* counted = nullptr;
+};
+
+}  // namespace
+
+// Ctrl+Alt+S shows the page with its Start button focused and sends
+// nothing; Enter on Start sends the image, and the window's percentage and
+// byte count follow the bytes the panel has taken.
+TEST_F(DownloadPage, CtrlAltSShowsThePageAndOnlyStartSends)
+{
+  W->Compile();
+  ASSERT_TRUE(Man().Runnable());
+  const std::vector<uint8_t> image = Man().Image();
+  LinePanel p(image);
+  TZmPairChannel pc(p.line, 1);
+  Page()->Modal = false;
+  Page()->Channel = [&] { return static_cast<TZmByteChannel*>(&pc); };
+  Man().Download.Port = "memory";
+  // Away from the compile node first, as a user would be.
+  Show(Scene(1));
+  W->activateWindow();
+  QTest::keyClick(W.get(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(W->tvProject->currentItem(), NodeOf(&Man().Download));
+  EXPECT_EQ(W->tvProject->selectedItems(), QList<QTreeWidgetItem*>{NodeOf(&Man().Download)}) << "one selected row";
+  auto* page = dynamic_cast<TFrameDownloadHMI*>(W->BottomPage);
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), page->btnDownload) << "Enter starts from here";
+  EXPECT_EQ(page->cbxPort->currentText(), "memory");
+  EXPECT_TRUE(!page->FormDownload || !page->FormDownload->isVisible()) << "no download window yet";
+  SaveShot(W.get(), "download-page-after-ctrl-alt-s.png");
+  // The menu's command and a double click on the node do the same.
+  W->actDownload->trigger();
+  emit W->tvProject->itemDoubleClicked(NodeOf(&Man().Download), 0);
+  p.Run(2000);
+  EXPECT_EQ(p.counted->Received, 0u) << "the panel received nothing before Start";
+
+  // Enter on the focused Start button starts.
+  QTest::keyClick(page->btnDownload, Qt::Key_Return);
+  TFormDownload* form = page->FormDownload;
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->Running());
+  form->UseTimer = false;
+  std::set<int> seen;
+  int checked = 0;
+  for (int ms = 0; ms < 60000 && form->Running(); ++ms) {
+    p.Run(1);
+    form->Run(1);
+    seen.insert(form->pbDownload->value());
+    if (form->Transfer.GetState() != TZmDownload::kWriting) continue;
+    // Once the panel's answer is in, bar, percentage and byte count all say
+    // what the panel holds.
+    const int64_t held = p.BodyBytesHeld(image);
+    const TZmDownload::Figures f = form->Transfer.Now();
+    if (f.Done != held) continue;  // the panel wrote a block whose answer is on its way
+    ++checked;
+    EXPECT_EQ(form->pbDownload->value(), 30 + held * 60 / int64_t(image.size()));
+    EXPECT_EQ(form->lblMessage->text(), FormatText(603, {held, int64_t(image.size())}));
+  }
+  EXPECT_GT(checked, int(image.size() / 256) - 2) << "every block was seen";
+  EXPECT_EQ(form->Transfer.GetState(), TZmDownload::kDone) << form->lblMessage->text().toStdString();
+  EXPECT_EQ(form->pbDownload->value(), 100);
+  EXPECT_EQ(*seen.rbegin(), 100);
+  p.Run(200);
+  EXPECT_EQ(p.panel.Runtime.Error, 0) << "the panel runs what it received";
+}
+
+TEST_F(DownloadPage, WithoutAPortTheWindowSaysToChooseOne)
+{
+  Page()->Modal = false;
+  Man().Download.Port = "";
+  ASSERT_TRUE(W->DownloadImage());
+  auto* page = dynamic_cast<TFrameDownloadHMI*>(W->BottomPage);
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->StartDownload());
+  TFormDownload* form = page->FormDownload;
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->lblMessage->text(), "Choose the port the panel is on");
+  EXPECT_EQ(form->lblMessage->text(), Text(9600));
+  EXPECT_FALSE(form->Running());
+  EXPECT_EQ(form->pbDownload->value(), 0);
+  EXPECT_TRUE(form->btnClose->isEnabled());
+  SaveShot(form, "download-no-port.png");
+  form->close();
 }

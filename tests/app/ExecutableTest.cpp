@@ -15,49 +15,14 @@
 #include <memory>
 #include <set>
 
+#include "ProgramRun.h"
 #include "devices/Model.h"
 #include "model/Project.h"
 #include "model/Scenes.h"
 
 namespace {
 
-const QString kBuild = QStringLiteral(KESTRAVA_BUILD_DIR);
-
-QString DataRoot()
-{
-  QString env = qEnvironmentVariable("KESTRAVA_DATA");
-  return env.isEmpty() ? kBuild + "/data" : env;
-}
-
-struct ProgramRun {
-  int Code = -1;
-  QString Out, Err;
-};
-
-// A program of the build, in a home of its own (its settings never meet the
-// user's or another test's).
-ProgramRun Start(const QString& program, const QStringList& args, const QString& home)
-{
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("HOME", home);
-  env.insert("XDG_CONFIG_HOME", home + "/config");
-  env.insert("KESTRAVA_DATA", DataRoot());
-  p.setProcessEnvironment(env);
-  p.start(kBuild + "/" + program, args);
-  ProgramRun r;
-  if (!p.waitForFinished(120000)) {
-    p.kill();
-    p.waitForFinished();
-    r.Err = "did not finish";
-    return r;
-  }
-  r.Code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.Out = QString::fromUtf8(p.readAllStandardOutput());
-  r.Err = QString::fromUtf8(p.readAllStandardError());
-  return r;
-}
+QString DataRoot() { return BuildDataRoot(); }
 
 // "scene 1 canvas 339,117 240x128 zoom 100"
 struct CanvasPlace {
@@ -269,7 +234,9 @@ TEST_F(Executable, F9RunsTheDemoInTheSimulationWindowAsTheCommandLineDoes)
   ASSERT_TRUE(models.LoadModelFolder((DataRoot() + "/model").toStdString(), ""));
   model = models.Find(root->ModelID);
   ASSERT_NE(model, nullptr);
-  EXPECT_EQ(window.size(), QSize(model->Edit.Width, model->Edit.Height));
+  // The front picture 1:1, the status line under it.
+  EXPECT_EQ(window.width(), model->Edit.Width);
+  EXPECT_GT(window.height(), model->Edit.Height);
   const QPoint at(model->EditRect.Left * 2, model->EditRect.Top * 2);
   int wrong = 0;
   for (int y = 0; y < panel.height(); ++y)

@@ -475,18 +475,19 @@ TEST_F(MainWindow, NewProjectFromAModel)
     ++asked;
     return model;
   };
-  // Modified: Yes, then a cancelled Save As: nothing closes, no model question.
+  // Modified: the model first, then Yes and a cancelled Save As: nothing closes.
   ASSERT_TRUE(w.OpenFile(Demo, false));
   w.SetModified(true);
   w.FileName.clear();
   Script->Answers = {ZmMb::IdYes};
   EXPECT_FALSE(w.NewProject());
-  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(asked, 1);
   EXPECT_TRUE(w.HasProject());
+  EXPECT_TRUE(w.Modified);
   // No: the language's template for the model.
   Script->Answers = {ZmMb::IdNo};
   ASSERT_TRUE(w.NewProject());
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(asked, 2);
   EXPECT_EQ(w.Root().ModelID, model->ID);
   EXPECT_TRUE(w.FileName.isEmpty());
   EXPECT_FALSE(w.Modified);
@@ -553,15 +554,16 @@ TEST_F(MainWindow, CommandKeysMenusAndToolBar)
     QKeySequence key;
   } keys[] = {
       {w.actNewFile, QKeySequence("Ctrl+N")}, {w.actOpenFile, QKeySequence("Ctrl+O")},
-      {w.actSaveFile, QKeySequence("Ctrl+S")}, {w.actSaveAsFile, {}},
-      {w.actCloseFile, {}},                   {w.actExit, {}},
+      {w.actSaveFile, QKeySequence("Ctrl+S")}, {w.actSaveAsFile, QKeySequence("Ctrl+Shift+S")},
+      {w.actCloseFile, QKeySequence("Ctrl+W")}, {w.actExit, QKeySequence("Ctrl+Q")},
       {w.actCut, QKeySequence("Ctrl+X")},     {w.actCopy, QKeySequence("Ctrl+C")},
       {w.actPaste, QKeySequence("Ctrl+V")},   {w.actDelete, QKeySequence("Del")},
       {w.actSelectAll, QKeySequence("Ctrl+A")}, {w.actTopLayer, {}},
       {w.actBottonLayer, {}},                 {w.actPrevLayer, {}},
       {w.actNextLayer, {}},                   {w.actCompiler, QKeySequence("F8")},
       {w.actSimulation, QKeySequence("F9")},  {w.actDownload, QKeySequence("Ctrl+Alt+S")},
-      {w.actAbout, {}},
+      {w.actAbout, {}},                       {w.actUserGuide, QKeySequence("F1")},
+      {w.actShortcuts, {}},
   };
   for (const Key& k : keys) EXPECT_EQ(k.action->shortcut(), k.key) << k.action->objectName().toStdString();
   // The layer commands carry their order kind.
@@ -579,7 +581,7 @@ TEST_F(MainWindow, CommandKeysMenusAndToolBar)
             QStringList({"actNewFile", "actOpenFile", "actSaveFile", "actSaveAsFile", "actCloseFile", "-", "actExit"}));
   EXPECT_EQ(names(w.miHMI->actions()), QStringList({"actCompiler", "actSimulation", "actDownload"}));
   EXPECT_EQ(names(w.miTools->actions()), QStringList({"miLanguage"}));
-  EXPECT_EQ(names(w.miHelp->actions()), QStringList({"actAbout"}));
+  EXPECT_EQ(names(w.miHelp->actions()), QStringList({"actUserGuide", "actShortcuts", "-", "actAbout"}));
   // The edit menu and the tool bar hold the documented commands in order
   // (undo, redo, grouping and arranging come along).
   QStringList edit = names(w.miEdit->actions());

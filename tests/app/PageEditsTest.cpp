@@ -414,7 +414,7 @@ TEST_F(Pages, TheTreesContextMenusOfferThePagesCommands)
   EXPECT_EQ(names(Root().Alarms), QStringList({"actAddAlarm"}));
   EXPECT_EQ(names(Alarm(0)), QStringList({"actCopyAlarm", "actDeleteAlarm"}));
   EXPECT_TRUE(names(Root().Configuration).isEmpty());
-  EXPECT_TRUE(names(nullptr).isEmpty()) << "the compile node";
+  EXPECT_EQ(names(nullptr), QStringList({"actCompiler", "actSimulation", "actDownload"})) << "the compile node";
   // Captions come from the language, and the menu's commands work.
   names(Scene(1));
   QList<QAction*> commands = W->NodeCommands(NodeOf(Scene(1)));

@@ -149,11 +149,11 @@ TEST_F(Recent, TextAndMenu)
   EXPECT_EQ(menu.actions().size(), 2);
   list.Menu = &menu;
   list.OnOpen = [&](const QString& p) { opened << p; };
-  QFile::remove(b);  // shown numbers keep their gaps
+  QFile::remove(b);  // shown numbers keep their gaps; both lists count from 1
   list.RebuildMenu();
   ASSERT_EQ(menu.actions().size(), 4);
-  EXPECT_EQ(menu.actions()[2]->text(), "&0 : " + a);
-  EXPECT_EQ(menu.actions()[3]->text(), "&2 : " + c);
+  EXPECT_EQ(menu.actions()[2]->text(), "&1 : " + a);
+  EXPECT_EQ(menu.actions()[3]->text(), "&3 : " + c);
   EXPECT_EQ(menu.actions()[3]->toolTip(), c);
   menu.actions()[3]->trigger();
   EXPECT_EQ(opened, QStringList{c});
@@ -161,7 +161,7 @@ TEST_F(Recent, TextAndMenu)
   EXPECT_EQ(menu.actions().size(), 3);
   Touch(Dir, "b&c.ksv");
   list.RebuildMenu();
-  EXPECT_EQ(menu.actions()[3]->text(), "&1 : " + QString(b).replace("&", "&&"));
+  EXPECT_EQ(menu.actions()[3]->text(), "&2 : " + QString(b).replace("&", "&&"));
 
   // The File menu: the same files numbered from 1, set apart from the
   // commands, just above Exit; rebuilt without piling up.

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTest>
 #include <QTimer>
@@ -191,14 +192,19 @@ TEST_F(Simulation, ClicksOnKeyRectanglesPressKeysWithBothEdgesInside)
     // The window pixels that convert to the point: its first and its last.
     for (int extra : {0, c.zoom / 100 - 1}) {
       const QPoint px = c.at * c.zoom / 100 + QPoint(extra, extra);
-      QMouseEvent move(QEvent::MouseMove, QPointF(px), form->mapToGlobal(QPointF(px)), Qt::NoButton, Qt::NoButton,
+      QWidget* panel = form->pnlPanel;
+      QMouseEvent move(QEvent::MouseMove, QPointF(px), panel->mapToGlobal(QPointF(px)), Qt::NoButton, Qt::NoButton,
                        Qt::NoModifier);
-      QApplication::sendEvent(form, &move);
-      EXPECT_EQ(form->cursor().shape(), c.mask ? Qt::PointingHandCursor : Qt::ArrowCursor);
-      QTest::mousePress(form, Qt::LeftButton, {}, px);
+      QApplication::sendEvent(panel, &move);
+      EXPECT_EQ(panel->cursor().shape(), c.mask ? Qt::PointingHandCursor : Qt::ArrowCursor);
+      QTest::mousePress(panel, Qt::LeftButton, {}, px);
       EXPECT_EQ(form->KeyMask, c.mask);
       EXPECT_EQ(form->Session.KeyMask(), c.mask) << "the panel sees the key";
-      QTest::mouseRelease(form, Qt::LeftButton, {}, px);
+      QTest::mouseRelease(panel, Qt::LeftButton, {}, px);
+      EXPECT_EQ(form->KeyMask, 0u);
+      // A quick click holds the key for two of the panel's samples.
+      EXPECT_EQ(form->Session.KeyMask(), c.mask) << "still held";
+      form->Session.Advance(TZmSimSession::kMinHoldMs);
       EXPECT_EQ(form->Session.KeyMask(), 0u);
     }
   }
@@ -214,9 +220,9 @@ TEST_F(Simulation, AClickedKeyActsAsTheSameKeyInAKeyScript)
   const TZmRectValue r = form->Model->Keys[static_cast<size_t>(f2)].second.Rect();
   const QPoint at((r.Left + r.Right) / 2 * form->Zoom / 100, (r.Top + r.Bottom) / 2 * form->Zoom / 100);
   form->Session.Advance(500);
-  QTest::mousePress(form, Qt::LeftButton, {}, at);
+  QTest::mousePress(form->pnlPanel, Qt::LeftButton, {}, at);
   form->Session.Advance(100);
-  QTest::mouseRelease(form, Qt::LeftButton, {}, at);
+  QTest::mouseRelease(form->pnlPanel, Qt::LeftButton, {}, at);
   form->Session.Advance(400);
   form->WindowTick();
   EXPECT_EQ(form->windowTitle(), "2 : Pumps");
@@ -271,7 +277,12 @@ TEST_F(Simulation, TheWindowTakesWholeStepsOfZoomAndKeepsItsSizeOtherwise)
   const int hw = form->HalfWidth, hh = form->HalfHeight;
   EXPECT_EQ(hw, form->Model->Edit.Width / 2);
   EXPECT_EQ(form->Zoom, 200) << "the start shows the picture 1:1";
-  EXPECT_EQ(form->size(), QSize(2 * hw, 2 * hh));
+  EXPECT_EQ(form->pnlPanel->size(), QSize(2 * hw, 2 * hh));
+  // The status line sits under the picture, across the window.
+  const int status = form->lblStatus->height();
+  EXPECT_GT(status, 8);
+  EXPECT_EQ(form->size(), QSize(2 * hw, 2 * hh + status));
+  EXPECT_EQ(form->lblStatus->geometry(), QRect(0, 2 * hh, 2 * hw, status));
   struct Case {
     QSize asked;
     int zoom;  // expected afterwards
@@ -285,10 +296,12 @@ TEST_F(Simulation, TheWindowTakesWholeStepsOfZoomAndKeepsItsSizeOtherwise)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.asked.width()) + "x" + std::to_string(c.asked.height()));
-    form->resize(c.asked);
+    // The picture gets what the status line leaves of the window.
+    form->resize(c.asked + QSize(0, status));
     QApplication::processEvents();
     EXPECT_EQ(form->Zoom, c.zoom);
-    EXPECT_EQ(form->size(), QSize(hw * c.zoom / 100, hh * c.zoom / 100));
+    EXPECT_EQ(form->pnlPanel->size(), QSize(hw * c.zoom / 100, hh * c.zoom / 100));
+    EXPECT_EQ(form->size(), QSize(hw * c.zoom / 100, hh * c.zoom / 100 + status));
   }
   EXPECT_FALSE(form->RequestSize(QSize(hw * 2, hh * 2 + 7))) << "the current zoom";
 }
@@ -523,7 +536,24 @@ TEST_F(Simulation, OnLineTheWindowShowsTheSlavesValues)
   std::string first;
   EXPECT_GT(Differences(form->Display, offline, first), 0) << "the slave's values are on the display";
   SaveShot(form, "simulation-online.png");
-  form->close();
+  // The status line: on-line, the port's counters, everyone answering.
+  const QString status = form->lblStatus->text();
+  EXPECT_TRUE(status.startsWith("On-line")) << status.toStdString();
+  EXPECT_TRUE(status.contains(QRegularExpression("COM1: requests [1-9][0-9]*, replies [1-9][0-9]*, timeouts 0")))
+      << status.toStdString();
+  EXPECT_FALSE(status.contains("No answer")) << status.toStdString();
+  // The controller goes: the values stay on the panel, the status line says
+  // they are stale and whose they are.
   slave.kill();
   slave.waitForFinished(5000);
+  clock.restart();
+  while (clock.elapsed() < 8000 && !form->lblStatus->text().contains("No answer from")) {
+    QApplication::processEvents();
+    QThread::msleep(5);
+  }
+  const QString silent = form->lblStatus->text();
+  EXPECT_TRUE(silent.contains("No answer from " + NodeOf(Port(0)->Stations.front())->text(0))) << silent.toStdString();
+  EXPECT_FALSE(silent.contains("timeouts 0")) << silent.toStdString();
+  SaveShot(form, "simulation-online-no-answer.png");
+  form->close();
 }

@@ -222,9 +222,17 @@ TEST_F(ObjectPages, BarAndInputPagesWriteTheirBindings)
   });
   ep->btnCalculate->click();
   EXPECT_EQ(entry->ValueOffset, 0);
-  EXPECT_EQ(entry->ValueScaleString, "40.9500007629395");
+  EXPECT_EQ(entry->ValueScaleString, "40.95") << "stored without the single-precision noise";
   EXPECT_FALSE(AddressFieldMarked(ep->edtValueScale));
   QTimer::singleShot(0, calc, [calc] { calc->btnCancel->click(); });
   ep->btnCalculate->click();
-  EXPECT_EQ(entry->ValueScaleString, "40.9500007629395") << "cancelled: nothing written";
+  EXPECT_EQ(entry->ValueScaleString, "40.95") << "cancelled: nothing written";
+  // An INT16S entry: the calculator offers that type's raw range.
+  W->PageEdit("test", [&] { w.DataType = 3; });
+  QTimer::singleShot(0, calc, [calc] {
+    EXPECT_EQ(calc->edtOrgMax->text(), "32767") << "an INT16S entry's raw maximum";
+    EXPECT_EQ(calc->edtOrgMin->text(), "-32768");
+    calc->btnCancel->click();
+  });
+  ep->btnCalculate->click();
 }

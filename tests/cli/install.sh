@@ -8,7 +8,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 DESTDIR="$tmp/root" "$cmake" --install "$build" --prefix /usr > /dev/null
 usr="$tmp/root/usr"
-for f in bin/kestrava bin/kestrava-cli share/kestrava/1033/StrTab.ini share/kestrava/demo/demo.ksv \
+for f in bin/kestrava bin/kestrava-cli share/kestrava/1033/StrTab.ini share/kestrava/1033/guide.html share/kestrava/demo/demo.ksv \
          share/kestrava/model/kp240.ini share/applications/kestrava.desktop share/mime/packages/kestrava.xml \
          share/icons/hicolor/256x256/apps/kestrava.png share/icons/hicolor/48x48/mimetypes/application-x-kestrava-project.png; do
   [ -e "$usr/$f" ] || { echo "not installed: $f"; exit 1; }

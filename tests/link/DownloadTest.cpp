@@ -116,4 +116,78 @@ TEST(Download, StoppingAndNothingToSend)
   EXPECT_FALSE(b.d.Start(1002, {}, &b.pc, "x", {}));  // nothing to send
 }
 
+// A panel that answers every request at once and keeps what it was sent:
+// the bar, its percentage and the byte count of the message line always
+// tell the bytes the panel has confirmed, and never go back.
+TEST(Download, TheProgressIsTheBytesThePanelConfirmed)
+{
+  Bench b;
+  b.image.assign(37818, 0x5A);  // not a whole number of blocks
+  b.Start({.TickMs = 1, .EarlyEnd = true});
+  std::vector<uint8_t> held(b.image.size(), 0);
+  int64_t erased = 0, written = 0;
+  int32_t last = 0;
+  int checked = 0;
+  std::vector<uint8_t> req;
+  for (int ms = 0; ms < 120000 && b.d.Running(); ++ms) {
+    b.line.Advance(1000);
+    const std::vector<uint8_t> got = b.Take();
+    req.insert(req.end(), got.begin(), got.end());
+    // A whole request: its length follows from its function code.
+    const size_t length = req.size() < 2 ? 0 : req[1] == 0x77 ? 262 : req[1] == 0x03 ? 8 : 6;
+    if (length && req.size() >= length) {
+      // A new request: the transfer has taken every earlier answer, so what
+      // it shows is what the panel has confirmed so far.
+      const TZmDownload::Figures f = b.d.Now();
+      EXPECT_GE(f.Percent, last);
+      last = f.Percent;
+      EXPECT_EQ(f.Total, 37818);
+      EXPECT_EQ(b.d.Progress(), f.Percent);
+      const std::string bytes = ": " + std::to_string(f.Done) + " of 37818 bytes";
+      if (b.d.GetState() == TZmDownload::kErasing) {
+        EXPECT_EQ(f.Done, erased);
+        EXPECT_EQ(f.Percent, 10 + f.Done * 20 / 37818);
+        EXPECT_NE(b.d.Message().find(bytes), std::string::npos) << b.d.Message();
+        ++checked;
+      }
+      if (b.d.GetState() == TZmDownload::kWriting) {
+        EXPECT_EQ(f.Done, written);
+        EXPECT_EQ(f.Percent, 30 + written * 60 / 37818);
+        EXPECT_NE(b.d.Message().find(bytes), std::string::npos) << b.d.Message();
+        ++checked;
+      }
+      const int32_t at = (req[2] << 16) | (req[3] << 8);
+      std::vector<uint8_t> answer;
+      switch (req[1]) {
+        case 0x70: {
+          std::vector<uint8_t> a{0, 0x70, 0, 0};
+          a.resize(260, 0);
+          a[4 + 84] = 1002 & 0xFF;
+          a[4 + 85] = 1002 >> 8;
+          answer = Crc(a);
+          break;
+        }
+        case 0x03: answer = Crc({0, 0x03, 2, 0x01, 0x20}); break;
+        case 0x74:
+          erased = std::min<int64_t>(at + TZmDownload::kSector, int64_t(held.size()));
+          answer = Crc({0, 0x74, req[2], req[3]});
+          break;
+        case 0x77:
+          for (int i = 0; i < TZmDownload::kBlock && at + i < int32_t(held.size()); ++i) held[at + i] = req[4 + i];
+          if (at > 0) written += std::min<int64_t>(TZmDownload::kBlock, int64_t(held.size()) - at);
+          answer = Crc({0, 0x77, req[2], req[3]});
+          break;
+        default: answer = Crc({0, req[1], req[2], req[3]}); break;
+      }
+      b.Answer(answer);
+      req.clear();
+    }
+    b.d.Poll();
+  }
+  EXPECT_EQ(checked, 10 + 147) << "every erase and every block of the image body";
+  EXPECT_EQ(b.d.GetState(), TZmDownload::kDone);
+  EXPECT_EQ(b.d.Progress(), 100);
+  EXPECT_EQ(held, b.image);
+}
+
 }  // namespace
