@@ -221,11 +221,11 @@ TEST_F(EditorSteps, ARightClickSelectsAndOffersTheCommandsOfWhatIsUnderIt)
 
 TEST_F(EditorSteps, ARowOfButtonsIsAlignedAndSpacedInThreeCommands)
 {
-  // Four buttons of three widths, out of line, on the empty settings screen.
+  // Four buttons of three widths, out of line, on a new empty screen of the demo.
   std::unique_ptr<TZmHMI> root = Load(Demo);
-  TZmScene* scene = root->SceneGroups->FindScene(3);
-  ASSERT_NE(scene, nullptr);
-  ASSERT_EQ(scene->ComponentGroup->Count(), 0u);
+  ASSERT_EQ(root->SceneGroups->FindScene(9), nullptr);
+  TZmScene* scene = TZmScene::Create(root->SceneGroups->Groups.front());
+  scene->ID = 9;
   const TZmRectValue start[] = {{10, 40, 49, 59}, {60, 45, 109, 64}, {130, 38, 169, 57}, {190, 50, 219, 69}};
   for (const TZmRectValue& r : start) CreateComponent<TZmButton>(scene->ComponentGroup)->SetBounds(r.Left, r.Top, r.Right, r.Bottom);
   const QString project = Home.filePath("row.ksv");
@@ -249,7 +249,7 @@ TEST_F(EditorSteps, ARowOfButtonsIsAlignedAndSpacedInThreeCommands)
       {"undo", {"key Ctrl+Z"}, "10,40,49,59 60,45,109,64 130,38,169,57 190,50,219,69"},
       {"redo", {"key Ctrl+Y"}, "10,38,49,57 60,38,109,57 130,38,169,57 190,38,219,57"},
   };
-  QStringList steps = {"size 1600 1000", "scene 3"};
+  QStringList steps = {"size 1600 1000", "scene 9"};
   for (const Case& c : cases) steps << c.steps << "print rects 0 1 2 3" << "print selection";
   const Played run = Play(steps, project);
   ASSERT_EQ(run.Code, 0) << run.Err.toStdString();
