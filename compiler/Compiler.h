@@ -13,6 +13,17 @@ class TZmHMI;
 class TZmRegCollects;
 class TZmResFonts;
 
+// An address an object or alarm registered, as it was typed: the
+// simulator's register table lists which objects use which registers.
+struct TZmRegisterUse {
+  TZmPersistent* Owner = nullptr;
+  TZmPersistent* Scene = nullptr;  // none for an alarm
+  std::string Text;
+  int32_t DataType = 0;
+  int32_t Count = 1;
+  int32_t AcceptedKinds = 0;
+};
+
 class TZmCompileDriver : public TZmCompiler {
 public:
   TZmCompileDriver();
@@ -35,6 +46,7 @@ public:
   std::unique_ptr<TZmRegCollects> Registers;       // global: lays out the register memory
   std::unique_ptr<TZmRegCollects> SceneRegisters;  // what each scene polls
   std::unique_ptr<TZmResFonts> Fonts;              // glyph tables of the fonts used
+  std::vector<TZmRegisterUse> Uses;                // every address registered, in order
 
 private:
   bool ResolveOperand(const std::string& name, uint32_t& ref);
