@@ -49,6 +49,8 @@ public:
   virtual bool PickAddress(QLineEdit* edit) = 0;
   // The shared scaling calculator; true with both results when confirmed.
   virtual bool Calculate(QString& offset, QString& scale) = 0;
+  // The project's file; empty while it has none (never saved).
+  virtual QString ProjectFile() { return {}; }
 };
 
 class TFrameBase : public QWidget {

@@ -12,6 +12,7 @@
 #include "app/editor/ToolPalette.h"
 #include "app/sim/FormDownload.h"
 #include "app/sim/FormHMI.h"
+#include "app/sim/FormSimTools.h"
 
 const std::vector<TZmFormFactory>& FormFactories()
 {
@@ -27,6 +28,7 @@ const std::vector<TZmFormFactory>& FormFactories()
         {"FrameStatus", [] { return std::unique_ptr<QWidget>(new TFrameStatus(nullptr)); }},
         {"FormHMI", [] { return std::unique_ptr<QWidget>(new TFormHMI()); }},
         {"FormDownload", [] { return std::unique_ptr<QWidget>(new TFormDownload()); }},
+        {"FormSimTools", [] { return std::unique_ptr<QWidget>(new TFormSimTools()); }},
     };
     // Every property page, by its path name (the class name without the T).
     static std::vector<std::string> names;

@@ -1,9 +1,10 @@
 #pragma once
 // The simulation page (under the compile node after a compile without
-// errors): on-line or off-line, the PC port standing in for each panel
-// port, the buzzer's sound, and the button that starts the simulation
-// window. The settings live in the compile manager's TZmHMISimulation and
-// go to the per-user settings.
+// errors): the mode (off-line, off-line with simulated controllers, or
+// on-line), the PC port standing in for each panel port, the buzzer's
+// sound, and the button that starts the simulation window. The settings
+// live in the compile manager's TZmHMISimulation and go to the per-user
+// settings.
 #include "app/pages/FrameBase.h"
 
 class QCheckBox;
@@ -30,6 +31,8 @@ public:
   bool RunTimers = true;
 
   QCheckBox *ckbOnLine, *ckbMute;
+  // Simulated controllers instead of none; excludes on-line.
+  QCheckBox* ckbControllers;
   QLabel *lblCom1, *lblCom2;
   QComboBox *cbxCom1, *cbxCom2;
   QAction *actSimulation, *actRefresh;
@@ -38,5 +41,6 @@ public:
 
 private:
   void OnLineClicked();
+  void ControllersClicked();
   void ShowSecondPort(bool show);
 };
