@@ -240,6 +240,37 @@ TEST_F(SimControllers, ReadOnlyAreasAndPanelWordsAreSetToo)
   EXPECT_EQ(v, 999);
 }
 
+// Two stations on one line: each controller answers only the requests
+// that name it, each keeps its own registers, and the monitor counts each
+// station's exchanges apart.
+TEST_F(SimControllers, TwoStationsOnOneLineAnswerEachForItself)
+{
+  TZmDevice* d = Port(kRtu);
+  Station(d, 1);
+  TZmStation* second = Station(d, 7);
+  const std::string other = std::to_string(second->ID) + ":HR12";
+  TZmScene* scene = AddScene(1);
+  Show(scene, "0:HR12");
+  Show(scene, other, 20);
+  StartSimulated(Compile());
+  std::string error;
+  ASSERT_TRUE(table->Set("0:HR12", "111", error)) << error;
+  ASSERT_TRUE(table->Set(other, "222", error)) << error;
+  EXPECT_TRUE(RunUntil(2000, [&] { return Value("0:HR12") == 111 && Value(other) == 222; }));
+  sim->Run(500);
+  for (size_t s = 0; s < 2; ++s) {
+    EXPECT_GT(controllers->Count(s).Answers, 2u) << s;
+    EXPECT_GT(monitor->Traffic(s).Answers, 2u) << s;
+    EXPECT_EQ(controllers->Count(s).Refusals, 0u) << s;
+  }
+  // Every request the monitor lists names the station whose controller answered it.
+  for (const TZmLineRecord& r : monitor->Records()) {
+    if (r.Out && r.Kind == RtSent::Request) {
+      EXPECT_EQ(r.Bytes[0], r.Station == 0 ? 1 : 7);
+    }
+  }
+}
+
 // A ramp from 0 to 100 over two seconds moves a bar of that register: the
 // panel's value climbs through the period and the bar fills more of its
 // rectangle as it does; at the period's end it starts again.
