@@ -52,9 +52,12 @@ bool RenderAllScenes(const std::string& path, const std::string& folder, bool ba
 // Runs a project (compiled in memory) or a compiled image as a panel for
 // `For` simulated milliseconds, with keys from a script ("MS:KEY+" and
 // "MS:KEY-" items, or @FILE), writing screens, the state as JSON and the
-// retained-register flash. The result is the exit status: 0 when the image
-// runs, 3 when the panel refuses it (the reason in `error`; screens and
-// state are written all the same), 1 for any other failure.
+// retained-register flash. With Controllers every station of the project
+// answers from a simulated controller whose registers Values and Set
+// give; Trace writes every frame of the panel's ports. The result is the
+// exit status: 0 when the image runs, 3 when the panel refuses it (the
+// reason in `error`; screens and state are written all the same), 1 for
+// any other failure.
 struct TZmSimulateOptions {
   std::string File;
   uint64_t For = 1000;
@@ -65,6 +68,11 @@ struct TZmSimulateOptions {
   std::string Flash;
   std::string Port1, Port2;  // PC serial ports for the panel's ports: on-line
   bool LinkMode = false;     // the panel waits for a download from the start
+  // Simulated controllers behind every port with stations (a project only).
+  bool Controllers = false;
+  std::string Values;             // a values file (NAME.ksv.sim.json) applied at the start
+  std::vector<std::string> Set;   // "ADDRESS=VALUE", applied after the values file
+  std::string Trace;              // the line monitor's records, written at the end
 };
 int SimulateCommand(const TZmSimulateOptions& options, std::ostream& out, std::string& error);
 

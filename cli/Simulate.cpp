@@ -1,16 +1,31 @@
 // Running a project or an image as a panel, headless.
 #include <algorithm>
+#include <fstream>
 #include <map>
 
 #include "base/File.h"
 #include "cli/Commands.h"
 #include "devices/Model.h"
+#include "model/Project.h"
+#include "sim/LineMonitor.h"
 #include "sim/Lines.h"
+#include "sim/SimControllers.h"
+#include "sim/SimPlan.h"
+#include "sim/SimRegisters.h"
+#include "sim/SimState.h"
 #include "sim/Simulator.h"
 
 namespace {
 
 constexpr size_t kMaxKeyFile = size_t(16) << 20;
+constexpr size_t kMaxValuesFile = size_t(16) << 20;
+
+bool IsProjectFile(const std::string& path)
+{
+  std::ifstream f(path, std::ios::binary);
+  char head[4] = {};
+  return f.read(head, sizeof head) && std::equal(head, head + 4, kProjectMagic);
+}
 
 bool ParseTime(const std::string& text, uint64_t& ms)
 {
@@ -40,8 +55,39 @@ int SimulateCommand(const TZmSimulateOptions& o, std::ostream& out, std::string&
     shots.emplace(ms, item.substr(colon + 1));
   }
 
+  const bool online = !o.Port1.empty() || !o.Port2.empty();
+  if (o.Controllers && online) {
+    error = "--controllers and --port1/--port2 exclude each other: simulated controllers take the ports' place";
+    return 1;
+  }
+  if (online && (!o.Set.empty() || !o.Values.empty())) {
+    error = "--set and --values act on simulated controllers (--controllers) or an off-line panel, not on-line";
+    return 1;
+  }
+  for (const std::string& item : o.Set)
+    if (item.find('=') == std::string::npos || item.front() == '=' || item.back() == '=') {
+      error = "bad --set \"" + item + "\" (expected ADDRESS=VALUE, e.g. 1:HR10=123)";
+      return 1;
+    }
+  // The table, the controllers and the monitor need the project's stations
+  // and registers: a compiled image does not hold them.
+  const bool needsPlan = o.Controllers || !o.Set.empty() || !o.Values.empty();
+  if (needsPlan && !IsProjectFile(o.File)) {
+    error = o.File + ": --controllers, --set and --values need a project file (.ksv); a compiled image holds no stations";
+    return 1;
+  }
+
+  // The simulator goes after what it runs against (declared first, gone last).
+  auto plan = std::make_shared<TZmSimPlan>();
+  std::unique_ptr<TZmSimControllers> controllers;
+  std::unique_ptr<TZmSimRegisters> table;
+  std::unique_ptr<TZmLineMonitor> monitor;
   TZmSimulator sim;
-  if (!sim.LoadFile(o.File, out, error)) return 1;
+  {
+    std::vector<uint8_t> image;
+    const TZmModel* model = nullptr;
+    if (!LoadPanelImage(o.File, image, model, out, error, plan.get()) || !sim.LoadImage(std::move(image), error)) return 1;
+  }
 
   if (!o.Keys.empty()) {
     std::string script = o.Keys;
@@ -71,7 +117,38 @@ int SimulateCommand(const TZmSimulateOptions& o, std::ostream& out, std::string&
     sim.SetLine(port, std::move(line));
   }
 
+  // Simulated controllers on every port with stations, the register table
+  // over them (or over the off-line panel), and the line monitor.
+  const TZmSimMode mode = o.Controllers ? TZmSimMode::Controllers : online ? TZmSimMode::Online : TZmSimMode::Offline;
+  if (o.Controllers) {
+    controllers = std::make_unique<TZmSimControllers>(plan);
+    controllers->Attach(sim);
+  }
+  table = std::make_unique<TZmSimRegisters>(plan, mode);
+  table->Attach(sim, controllers.get());
+  monitor = std::make_unique<TZmLineMonitor>(plan, sim);
+  std::string trace;
+  if (!o.Trace.empty()) monitor->Sink = [&trace](const TZmLineRecord& r) { trace += TraceLine(r) + "\n"; };
+  sim.Runtime.CommObserver = monitor.get();
+  if (!o.Values.empty()) {
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> skipped;
+    if (!ReadWholeFile(o.Values, bytes, error, kMaxValuesFile)) return 1;
+    if (!table->ApplyValues(std::string(bytes.begin(), bytes.end()), true, skipped, error)) {
+      error = o.Values + ": " + error;
+      return 1;
+    }
+  }
+  for (const std::string& item : o.Set) {
+    const size_t eq = item.find('=');
+    if (!table->Set(item.substr(0, eq), item.substr(eq + 1), error)) {
+      error = "--set " + item + ": " + error;
+      return 1;
+    }
+  }
+
   sim.Start();
+  table->PanelStarted();
   // Link mode as the panel enters it after Back is held: its next system
   // tick leaves running and waits for a download.
   if (o.LinkMode) sim.Runtime.ModeRequest |= rtModeLink;
@@ -87,8 +164,15 @@ int SimulateCommand(const TZmSimulateOptions& o, std::ostream& out, std::string&
   });
   if (!saved) return 1;
   if (!o.Screen.empty() && !sim.SaveScreen(o.Screen, error)) return 1;
+  monitor->Flush();
+  sim.Runtime.CommObserver = nullptr;
+  if (!o.Trace.empty() &&
+      !WriteFileAtomic(o.Trace, std::span(reinterpret_cast<const uint8_t*>(trace.data()), trace.size()), error))
+    return 1;
   if (!o.State.empty()) {
-    const std::string json = sim.StateJson();
+    std::string json = sim.StateJson();
+    if (needsPlan || !plan->Registers.empty())
+      json = AddToStateJson(json, "controllers", ControllersJson(*table, controllers.get(), monitor.get()));
     if (!WriteFileAtomic(o.State, std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()), error))
       return 1;
   }

@@ -107,6 +107,17 @@ static int Main(int argc, char** argv)
   simulate->add_option("--port2", sim.Port2, "On-line: PC serial port for the panel's second port");
   simulate->add_flag("--link-mode", sim.LinkMode,
                      "The panel waits in link mode for a download on its first port (as after holding Back for 3 s)");
+  simulate->add_flag("--controllers", sim.Controllers,
+                     "Simulated controllers: every station of the project answers from the PC over an in-memory line "
+                     "paced at its port's baud rate (simulated time still runs as fast as it can)");
+  simulate->add_option("--values", sim.Values,
+                       "Registers and value sources to start with: a values file as the simulation window keeps it "
+                       "beside the project (NAME.ksv.sim.json)");
+  simulate->add_option("--set", sim.Set,
+                       "ADDRESS=VALUE: a register of the project's stations (e.g. 1:HR10=123) or a panel word "
+                       "(LW3=5) set at the start (repeatable)");
+  simulate->add_option("--trace", sim.Trace,
+                       "Every frame the panel's ports send and take, with time, station, outcome and bytes, as text");
 
   TZmDownloadOptions down;
   auto* download = app.add_subcommand("download", "Send a project (compiled first) or a panel image to a panel");

@@ -43,6 +43,7 @@ void TZmCompileDriver::Reset()
   SceneRegisters->Clear();
   Fonts->Clear();
   PolledFrames.clear();
+  Uses.clear();
 }
 
 bool TZmCompileDriver::Report(TZmPersistent* owner, int32_t line, bool perScene, int32_t count, const std::string& text,
@@ -77,6 +78,7 @@ bool TZmCompileDriver::Report(TZmPersistent* owner, int32_t line, bool perScene,
     return true;  // an object outside any scene registers nothing
   }
   if (!ok) problem(TZmMessage::ObjectError, 2602, 2606);
+  else Uses.push_back({owner, alarm ? nullptr : CurrentScene, text, dataType, count, acceptedKinds});
   return ok;
 }
 

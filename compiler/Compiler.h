@@ -21,6 +21,17 @@ struct TZmPolledFrame {
   std::vector<uint8_t> Frame;
 };
 
+// An address an object or alarm registered, as it was typed: the
+// simulator's register table lists which objects use which registers.
+struct TZmRegisterUse {
+  TZmPersistent* Owner = nullptr;
+  TZmPersistent* Scene = nullptr;  // none for an alarm
+  std::string Text;
+  int32_t DataType = 0;
+  int32_t Count = 1;
+  int32_t AcceptedKinds = 0;
+};
+
 class TZmCompileDriver : public TZmCompiler {
 public:
   TZmCompileDriver();
@@ -45,6 +56,7 @@ public:
   std::unique_ptr<TZmRegCollects> SceneRegisters;  // what each scene polls
   std::unique_ptr<TZmResFonts> Fonts;              // glyph tables of the fonts used
   std::vector<TZmPolledFrame> PolledFrames;        // every scene's requests, by station
+  std::vector<TZmRegisterUse> Uses;                // every address registered, in order
 
 private:
   bool ResolveOperand(const std::string& name, uint32_t& ref);

@@ -27,6 +27,9 @@ void TZmHMISimulation::Serialize(TZmSerialization& s)
   OffLine = offline != 0;
   s.SerializeString("COM1", Com1);
   s.SerializeString("COM2", Com2);
+  int32_t controllers = Controllers;
+  s.SerializeInt32("Controllers", controllers);
+  Controllers = controllers != 0;
 }
 
 void TZmDownloadHMI::Serialize(TZmSerialization& s) { s.SerializeString("PORT", Port); }

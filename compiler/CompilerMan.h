@@ -31,6 +31,8 @@ public:
   bool OffLine = true;
   std::string Com1, Com2;
   bool Mute = false;  // the simulated buzzer stays silent
+  // Off-line with simulated controllers: every station answers from the PC.
+  bool Controllers = false;
 };
 
 // Settings of the download: the port, and the two options of two-wire
@@ -73,6 +75,9 @@ public:
   const TZmMessages& Messages() const { return *Compiler.Messages; }
   // The request frames of the image, with the station each one asks.
   const std::vector<TZmPolledFrame>& PolledFrames() const { return Compiler.PolledFrames; }
+  // The last compile's driver: its register collections and the addresses
+  // each object registered (the simulator's register table reads them).
+  TZmCompileDriver& Driver() { return Compiler; }
   TZmMessages& Messages() { return *Compiler.Messages; }
   void Count(int32_t& errors, int32_t& warnings, int32_t& notes) const;
 

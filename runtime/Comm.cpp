@@ -217,8 +217,13 @@ void Transmit(RtRuntime& rt, RtPort& p)
   p.SendPending = false;
   if (p.SendLength <= 0) return;
   Drain(rt, p);
-  rt.Platform->SerialWrite(p.Index, std::span<const uint8_t>(p.Send.data(), static_cast<size_t>(p.SendLength)));
+  const std::span<const uint8_t> frame(p.Send.data(), static_cast<size_t>(p.SendLength));
+  rt.Platform->SerialWrite(p.Index, frame);
   ++p.Count.Sent;
+  if (rt.CommObserver) {
+    const RtSent kind = p.Retries > 0 ? RtSent::Resend : p.Writing ? RtSent::Write : RtSent::Request;
+    rt.CommObserver->Sent(p.Index, frame, kind);
+  }
   p.ReceiveLength = 0;
   p.InFrame = false;
   p.Complete = false;
@@ -259,7 +264,7 @@ void Finish(RtPort& p)
   p.Silence = 0;
 }
 
-void Expire(RtPort& p)
+void Expire(RtRuntime& rt, RtPort& p)
 {
   p.AnswerCountdown = p.CharCountdown = 0;
   p.Awaiting = false;
@@ -268,13 +273,15 @@ void Expire(RtPort& p)
     return;
   }
   p.Unanswered = true;
-  if (p.Retries < p.RetryLimit) {
+  const bool retry = p.Retries < p.RetryLimit;
+  if (retry) {
     ++p.Retries;
     p.Resend = true;
   } else {
     p.LinkError = p.Failure = true;
     ++p.Count.Timeouts;
   }
+  if (rt.CommObserver) rt.CommObserver->Missed(p.Index, retry);
 }
 
 std::span<const uint8_t> Received(const RtPort& p)
@@ -372,9 +379,11 @@ void Answer(RtRuntime& rt, RtPort& p)
     return;
   }
   p.SendLength = n;
-  rt.Platform->SerialWrite(p.Index, std::span<const uint8_t>(p.Send.data(), static_cast<size_t>(n)));
+  const std::span<const uint8_t> answer(p.Send.data(), static_cast<size_t>(n));
+  rt.Platform->SerialWrite(p.Index, answer);
   ++p.Count.Sent;
   ++p.Count.Answers;
+  if (rt.CommObserver) rt.CommObserver->Sent(p.Index, answer, RtSent::Answer);
 }
 
 void HandleFrame(RtRuntime& rt, RtPort& p)
@@ -382,25 +391,35 @@ void HandleFrame(RtRuntime& rt, RtPort& p)
   p.Complete = false;
   const std::span<const uint8_t> reply = Received(p);
   const std::span<const uint32_t> check(p.Check.data(), static_cast<size_t>(p.CheckCount));
+  auto taken = [&](RtRefusal why) {
+    if (why != RtRefusal::None) p.LastRefusal = why;
+    if (rt.CommObserver) rt.CommObserver->Taken(p.Index, reply, why);
+  };
+  RtRefusal why = RtRefusal::None;
   if (p.LinkSlave) {
+    taken(RtRefusal::None);
     Answer(rt, p);
-  } else if (!CheckReply(check, p.AckChar, p.NakChar,
-                         p.Slave ? std::span<const uint8_t>() : std::span<const uint8_t>(p.Send.data(), size_t(p.SendLength)),
-                         reply)) {
+  } else if ((why = ReplyRefusal(check, p.AckChar, p.NakChar,
+                                 p.Slave ? std::span<const uint8_t>() : std::span<const uint8_t>(p.Send.data(), size_t(p.SendLength)),
+                                 reply)) != RtRefusal::None) {
     ++p.Count.Rejected;
+    taken(why);
     p.LinkError = true;
     if (!p.Slave) p.Failure = true;
   } else if (p.Slave) {
     p.LinkError = false;
+    taken(RtRefusal::None);
     Answer(rt, p);
   } else {
     p.LinkError = false;
     bool changed = false;
     if (!p.Writing && !StoreReply(std::span<const uint32_t>(p.Map.data(), static_cast<size_t>(p.MapCount)), reply,
-                                  rt.Registers, &changed, static_cast<size_t>(p.Trailer))) {
+                                  rt.Registers, &changed, static_cast<size_t>(p.Trailer), &why)) {
       ++p.Count.Rejected;
+      taken(why);
       p.LinkError = p.Failure = true;
     } else {
+      taken(RtRefusal::None);
       ++p.Count.Replies;
       if (changed) rt.Status |= rtRepaint;
       if (p.RequestDelay > 0) p.DelayCountdown = p.RequestDelay;
@@ -478,8 +497,8 @@ int32_t Tick1ms(RtRuntime& rt)
   int32_t events = 0;
   for (RtPort& p : rt.Comm.Ports) {
     if (!p.Active) continue;
-    if (p.AnswerCountdown > 0 && --p.AnswerCountdown == 0) Expire(p);
-    if (p.CharCountdown > 0 && --p.CharCountdown == 0) Expire(p);
+    if (p.AnswerCountdown > 0 && --p.AnswerCountdown == 0) Expire(rt, p);
+    if (p.CharCountdown > 0 && --p.CharCountdown == 0) Expire(rt, p);
     if (p.Hush > 0) --p.Hush;
     if (p.DelayCountdown > 0 && --p.DelayCountdown == 0) p.Failure = true;
     if (p.Quiet < INT32_MAX) ++p.Quiet;

@@ -37,6 +37,40 @@ enum : int32_t {
   rtFrameTimed = 2,          // time-delimited with a silence limit
 };
 
+// Why a reply was refused. The engine only needs to know that it was; a
+// host that shows the line (a line monitor) tells the user why.
+enum class RtRefusal : uint8_t {
+  None = 0,
+  Checksum,  // the checksum, CRC or LRC does not match the bytes
+  Length,    // too short or too long, or a byte count that disagrees with the data
+  Echo,      // the station, command, address or value is not the request's
+  Content,   // bytes the protocol fixes differ (a negative acknowledgement, a wrong start)
+  Map,       // the data cannot go where the request's map puts them
+};
+
+// What a frame that went out was.
+enum class RtSent : uint8_t {
+  Request = 0,  // the next request of the polling list
+  Resend,       // the request in flight again, its reply having not come
+  Write,        // a frame of the write queue
+  Answer,       // a slave's answer
+};
+
+// A host's look at what the ports send and take, for a line monitor.
+// Optional: the engine runs exactly the same with or without one. Called
+// inside the runtime's calls; it must not call back into the runtime.
+class RtCommObserver {
+public:
+  virtual ~RtCommObserver() = default;
+  virtual void Sent(int32_t port, std::span<const uint8_t> frame, RtSent kind) = 0;
+  // A complete frame the port took as a reply (a slave: as a request);
+  // `why` is None when it was accepted.
+  virtual void Taken(int32_t port, std::span<const uint8_t> frame, RtRefusal why) = 0;
+  // The awaited reply did not come in time: the request is sent again
+  // (`retry`) or given up.
+  virtual void Missed(int32_t port, bool retry) = 0;
+};
+
 // What a port has done since the panel started (for hosts, tests, benchmarks).
 struct RtPortCounters {
   uint32_t Sent = 0;       // frames written (requests, resends, writes, answers)
@@ -94,6 +128,7 @@ struct RtPort {
   // The request in flight went unanswered at least once: an answer to it may
   // still come, and must not be taken for the reply to the next request.
   bool Unanswered = false;
+  RtRefusal LastRefusal = RtRefusal::None;  // why the last refused frame was refused
 
   // ---- Write queue and polling position.
   std::array<uint8_t, kRtQueueBytes> Queue{};
@@ -153,13 +188,17 @@ bool CompleteWriteFrame(std::span<uint8_t> frame, std::span<const uint32_t> map,
 // framing's characters (0: none).
 bool CheckReply(std::span<const uint32_t> program, uint8_t ack, uint8_t nak, std::span<const uint8_t> request,
                 std::span<const uint8_t> reply);
+// The same check, telling why a reply fails it (None when it passes).
+RtRefusal ReplyRefusal(std::span<const uint32_t> program, uint8_t ack, uint8_t nak, std::span<const uint8_t> request,
+                       std::span<const uint8_t> reply);
 // Stores a reply's data into the register memory through a read map. False
 // (memory unchanged) for a reply the map rejects: its data running into the
 // last `trailer` bytes (the frame's end and checksum) or past its end, of
 // another length than required, an unknown tag, or a destination outside
-// the memory. `changed` tells whether any byte of the memory changed.
+// the memory. `changed` tells whether any byte of the memory changed;
+// `why` gets the reason of a refusal (Length or Map).
 bool StoreReply(std::span<const uint32_t> map, std::span<const uint8_t> reply, std::span<uint8_t> registers,
-                bool* changed = nullptr, size_t trailer = 0);
+                bool* changed = nullptr, size_t trailer = 0, RtRefusal* why = nullptr);
 // Bytes at the end of a reply that hold no data, from the framing (the end
 // character and the bytes after it) and the check program (where it finds
 // checksums and fixed end bytes).

@@ -39,24 +39,25 @@ uint32_t HexAt(std::span<const uint8_t> s, size_t at, size_t digits)
 // data bytes that follow it, and a write (5, 6, 15, 16) repeats the address
 // and the value or count it was sent. A reply whose CRC is right but whose
 // count is wrong would otherwise put bytes of the wrong registers on screen.
-bool ModbusShape(bool hex, std::span<const uint8_t> request, std::span<const uint8_t> reply)
+RtRefusal ModbusShape(bool hex, std::span<const uint8_t> request, std::span<const uint8_t> reply)
 {
   // Binary: station, function, byte count ... CRC (5 bytes around the
   // data). Hex: ":", station, function, byte count ... LRC, CR, LF (11).
   const size_t unit = hex ? 2 : 1, function = hex ? 3 : 1, count = hex ? 5 : 2, overhead = hex ? 11 : 5;
-  if (reply.size() < function + unit) return false;
+  if (reply.size() < function + unit) return RtRefusal::Length;
   const uint32_t f = hex ? HexAt(reply, function, 2) : reply[function];
   if (f >= 1 && f <= 4) {
-    if (reply.size() < overhead || (reply.size() - overhead) % unit) return false;
+    if (reply.size() < overhead || (reply.size() - overhead) % unit) return RtRefusal::Length;
     const uint32_t bytes = hex ? HexAt(reply, count, 2) : reply[count];
-    return bytes == (reply.size() - overhead) / unit;
+    return bytes == (reply.size() - overhead) / unit ? RtRefusal::None : RtRefusal::Length;
   }
   if (f == 5 || f == 6 || f == 15 || f == 16) {
     const size_t n = 4 * unit;  // address and value (or count)
-    return Inside(request.size(), count, n) && Inside(reply.size(), count, n) &&
-           std::equal(request.begin() + count, request.begin() + count + n, reply.begin() + count);
+    if (!Inside(request.size(), count, n) || !Inside(reply.size(), count, n)) return RtRefusal::Length;
+    return std::equal(request.begin() + count, request.begin() + count + n, reply.begin() + count) ? RtRefusal::None
+                                                                                                  : RtRefusal::Echo;
   }
-  return true;
+  return RtRefusal::None;
 }
 
 }  // namespace
@@ -64,9 +65,15 @@ bool ModbusShape(bool hex, std::span<const uint8_t> request, std::span<const uin
 bool CheckReply(std::span<const uint32_t> program, uint8_t ack, uint8_t nak, std::span<const uint8_t> request,
                 std::span<const uint8_t> reply)
 {
+  return ReplyRefusal(program, ack, nak, request, reply) == RtRefusal::None;
+}
+
+RtRefusal ReplyRefusal(std::span<const uint32_t> program, uint8_t ack, uint8_t nak, std::span<const uint8_t> request,
+                       std::span<const uint8_t> reply)
+{
   if (reply.size() == 1) {
-    if (ack) return reply[0] == ack;
-    if (nak) return reply[0] == nak;
+    if (ack) return reply[0] == ack ? RtRefusal::None : RtRefusal::Content;
+    if (nak) return reply[0] == nak ? RtRefusal::None : RtRefusal::Content;
   }
   const int64_t length = static_cast<int64_t>(reply.size());
   uint32_t sum = 0, alt = 0;
@@ -80,30 +87,31 @@ bool CheckReply(std::span<const uint32_t> program, uint8_t ack, uint8_t nak, std
       case 0xFB:
       case 0xFA:
       case 0xFD: {
-        if (i >= program.size() || n > bytes.size()) return false;
+        if (i >= program.size() || n > bytes.size()) return RtRefusal::Content;
         const int64_t p = program[i++];
-        if (!Operands(program, i, n, bytes)) return false;
+        if (!Operands(program, i, n, bytes)) return RtRefusal::Content;
         const std::span<const uint8_t> b(bytes.data(), n);
-        if (top == 0xFE && EqualAt(reply, p, b) && length == int64_t(n)) return true;
-        if (top == 0xFA && EqualAt(reply, p, b)) return true;
-        if (top == 0xFB && !EqualAt(reply, length - p, b)) return false;
-        if (top == 0xFD && !EqualAt(reply, p, b)) return false;
+        if (top == 0xFE && EqualAt(reply, p, b) && length == int64_t(n)) return RtRefusal::None;
+        if (top == 0xFA && EqualAt(reply, p, b)) return RtRefusal::None;
+        if (top == 0xFB && !EqualAt(reply, length - p, b)) return RtRefusal::Content;
+        if (top == 0xFD && !EqualAt(reply, p, b)) return RtRefusal::Content;
         break;
       }
       case 0xFC: {
-        if (program.size() - i < 2) return false;
+        if (program.size() - i < 2) return RtRefusal::Content;
         const int64_t p = program[i], q = program[i + 1];
         i += 2;
-        if (!Inside(request.size(), p, n) || !Inside(reply.size(), q, n)) return false;
-        if (!std::equal(request.begin() + p, request.begin() + p + n, reply.begin() + q)) return false;
+        if (!Inside(request.size(), p, n)) return RtRefusal::Echo;
+        if (!Inside(reply.size(), q, n)) return RtRefusal::Length;
+        if (!std::equal(request.begin() + p, request.begin() + p + n, reply.begin() + q)) return RtRefusal::Echo;
         break;
       }
       case 0xF1: {
-        if (program.size() - i < 2) return false;
+        if (program.size() - i < 2) return RtRefusal::Content;
         const int64_t s = program[i], e = program[i + 1];
         i += 2;
         const int64_t end = length - e;  // one past the last byte
-        if (s < 0 || end < s || end > length) return false;
+        if (s < 0 || end < s || end > length) return RtRefusal::Length;
         const int32_t kind = static_cast<int32_t>(word & 0xFF);
         sum = Checksum(kind, reply.subspan(static_cast<size_t>(s), static_cast<size_t>(end - s)));
         // Kinds 1 and 2 also accept a checksum one byte earlier.
@@ -113,16 +121,16 @@ bool CheckReply(std::span<const uint32_t> program, uint8_t ack, uint8_t nak, std
       }
       case 0x20: {
         const int64_t at = length - n;
-        if (!Inside(reply.size(), at, 2)) return false;
+        if (!Inside(reply.size(), at, 2)) return RtRefusal::Length;
         const uint32_t v = HexDigitValue(reply[at]) * 16 + HexDigitValue(reply[at + 1]);
-        if (v != (sum & 0xFF)) return false;
+        if (v != (sum & 0xFF)) return RtRefusal::Checksum;
         break;
       }
       case 0x21: {
         const int64_t at = length - n;
         const bool first = Inside(reply.size(), at, 1) && reply[at] == (sum & 0xFF);
         const bool second = hasAlt && Inside(reply.size(), at - 1, 1) && reply[at - 1] == (alt & 0xFF);
-        if (!first && !second) return false;
+        if (!first && !second) return Inside(reply.size(), at, 1) ? RtRefusal::Checksum : RtRefusal::Length;
         break;
       }
       case 0x41:
@@ -136,16 +144,16 @@ bool CheckReply(std::span<const uint32_t> program, uint8_t ack, uint8_t nak, std
         uint32_t v = 0;
         const bool first = value(length - n, v) && v == (sum & 0xFFFF);
         const bool second = hasAlt && value(length - n - 1, v) && v == (alt & 0xFFFF);
-        if (!first && !second) return false;
+        if (!first && !second) return Inside(reply.size(), length - n, 2) ? RtRefusal::Checksum : RtRefusal::Length;
         break;
       }
       case 0xF3:
-        if (!ModbusShape((word & 0xFF) == 1, request, reply)) return false;
+        if (const RtRefusal why = ModbusShape((word & 0xFF) == 1, request, reply); why != RtRefusal::None) return why;
         break;
       default: break;  // other words are not checks
     }
   }
-  return true;
+  return RtRefusal::None;
 }
 
 int32_t ReplyTrailer(int32_t framing, uint8_t endChar, int32_t suffix, std::span<const uint32_t> program)
@@ -203,10 +211,12 @@ uint32_t UnitBits(uint32_t tag)
 
 // Walks the map over the reply; with `memory` empty it only checks that
 // every item lies inside the reply and every destination inside the memory
-// of `memoryBytes`, otherwise it stores.
+// of `memoryBytes`, otherwise it stores. A refusal is a map's (`why` Map)
+// or else the reply's length.
 bool Walk(std::span<const uint32_t> map, std::span<const uint8_t> reply, size_t memoryBytes, std::span<uint8_t> memory,
-          bool& changed)
+          bool& changed, RtRefusal& why)
 {
+  why = RtRefusal::Length;
   size_t pos = map[0] & 0xFFFF;
   uint32_t repeat = 1;
   auto put = [&](uint32_t bit, uint32_t value, uint32_t bits) {
@@ -227,10 +237,10 @@ bool Walk(std::span<const uint32_t> map, std::span<const uint8_t> reply, size_t 
       continue;
     }
     const uint32_t unit = UnitBits(tag);
-    if (!unit) return false;
+    if (!unit) return why = RtRefusal::Map, false;
     // Bit 23 of a register reference marks it read-only; it is not part of the address.
     uint32_t bit = w & 0x7FFFFF;
-    if (uint64_t(bit) + uint64_t(repeat) * unit > uint64_t(memoryBytes) * 8) return false;
+    if (uint64_t(bit) + uint64_t(repeat) * unit > uint64_t(memoryBytes) * 8) return why = RtRefusal::Map, false;
     if (tag == 0x14 || tag == 0x16) {
       // Bits packed eight to a reply byte (or hex pair), the first in the lowest bit.
       const size_t width = tag == 0x14 ? 1 : 2;
@@ -316,7 +326,7 @@ bool Walk(std::span<const uint32_t> map, std::span<const uint8_t> reply, size_t 
           pos += 4;
           break;
         }
-        default: return false;
+        default: return why = RtRefusal::Map, false;
       }
       put(bit, v, unit);
       bit += unit;
@@ -329,22 +339,28 @@ bool Walk(std::span<const uint32_t> map, std::span<const uint8_t> reply, size_t 
 }  // namespace
 
 bool StoreReply(std::span<const uint32_t> map, std::span<const uint8_t> whole, std::span<uint8_t> registers, bool* changed,
-                size_t trailer)
+                size_t trailer, RtRefusal* why)
 {
   if (changed) *changed = false;
+  RtRefusal refusal = RtRefusal::Length;
+  if (why) *why = RtRefusal::None;
+  auto refuse = [&] {
+    if (why) *why = refusal;
+    return false;
+  };
   if (map.size() < 2) return true;  // nothing to store (a write, a preamble)
   const size_t start = map[0] & 0xFFFF, required = map[0] >> 16;
-  if (required && whole.size() != required) return false;
+  if (required && whole.size() != required) return refuse();
   // The data never reach into the frame's end: a reply cut short would
   // otherwise have its end and checksum characters decoded as values.
-  if (trailer >= whole.size()) return false;
+  if (trailer >= whole.size()) return refuse();
   const std::span<const uint8_t> reply = whole.first(whole.size() - trailer);
-  if (reply.size() <= start) return false;
+  if (reply.size() <= start) return refuse();
   // Checked whole before anything is stored, so that a reply refused half
   // way leaves the memory as it was.
   bool any = false;
-  if (!Walk(map, reply, registers.size(), {}, any)) return false;
-  Walk(map, reply, registers.size(), registers, any);
+  if (!Walk(map, reply, registers.size(), {}, any, refusal)) return refuse();
+  Walk(map, reply, registers.size(), registers, any, refusal);
   if (changed) *changed = any;
   return true;
 }

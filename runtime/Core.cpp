@@ -147,8 +147,10 @@ uint32_t ReadCount(RtRuntime& rt, uint32_t address, uint32_t size, uint32_t limi
 void RuntimeInit(RtRuntime& rt, RtPlatform& platform)
 {
   const uint32_t offline = rt.Status & rtOffline;
+  RtCommObserver* observer = rt.CommObserver;
   rt = RtRuntime{};
   rt.Platform = &platform;
+  rt.CommObserver = observer;
   rt.Status = offline;
   if (!offline) platform.SerialOpen(0, 115200, 3, 0, 0);
   ReadHeader(rt);

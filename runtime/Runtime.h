@@ -138,6 +138,8 @@ inline constexpr int32_t kRtHistoryDepth = 8;
 
 struct RtRuntime {
   RtPlatform* Platform = nullptr;
+  // A host's line monitor (optional); kept across RuntimeInit like the platform.
+  RtCommObserver* CommObserver = nullptr;
   uint32_t Status = 0;
   uint32_t ModeRequest = 0;
   int32_t Error = 0;

@@ -17,6 +17,7 @@
 #include "graphics/SurfacePng.h"
 #include "image/Messages.h"
 #include "model/Project.h"
+#include "sim/SimPlan.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TZmSimulator::TZmSimulator() = default;
 TZmSimulator::~TZmSimulator() = default;
 
 bool LoadPanelImage(const std::string& path, std::vector<uint8_t>& image, const TZmModel*& model,
-                    std::ostream& messages, std::string& error)
+                    std::ostream& messages, std::string& error, TZmSimPlan* plan)
 {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, bytes, error, kMaxFile)) return false;
@@ -107,7 +108,7 @@ bool LoadPanelImage(const std::string& path, std::vector<uint8_t>& image, const 
       return false;
     }
     for (const std::string& w : warnings) messages << "Warning: " << w << "\n";
-    if (!CompilePanelImage(*root, image, messages, error)) return false;
+    if (!CompilePanelImage(*root, image, messages, error, plan)) return false;
     model = root->Model();
     return true;
   }
@@ -120,7 +121,8 @@ bool LoadPanelImage(const std::string& path, std::vector<uint8_t>& image, const 
   return true;
 }
 
-bool CompilePanelImage(TZmHMI& root, std::vector<uint8_t>& image, std::ostream& messages, std::string& error)
+bool CompilePanelImage(TZmHMI& root, std::vector<uint8_t>& image, std::ostream& messages, std::string& error,
+                       TZmSimPlan* plan)
 {
   if (!root.Model()) {
     error = "the project's panel model (ID " + std::to_string(root.ModelID) + ") is not installed";
@@ -137,6 +139,7 @@ bool CompilePanelImage(TZmHMI& root, std::vector<uint8_t>& image, std::ostream& 
     return false;
   }
   image.assign(compiler.Output().Bytes().begin(), compiler.Output().Bytes().end());
+  if (plan) plan->Build(root, compiler);
   return true;
 }
 
@@ -271,7 +274,7 @@ void TZmSimulator::RunUntil(uint64_t until, const std::function<bool()>& before)
   for (;;) {
     if (before && !before()) return;
     if (Now >= until) return;
-    if (Online()) {
+    if (Online() && !LinesInMemory) {
       const auto due = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Started);
       if (Now >= static_cast<uint64_t>(due.count())) {
         std::this_thread::sleep_for(std::chrono::microseconds(250));

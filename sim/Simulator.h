@@ -19,6 +19,7 @@
 
 class TZmHMI;
 class TZmModel;
+class TZmSimPlan;
 
 // A key going down or up at a simulated millisecond.
 struct TZmSimKeyEvent {
@@ -39,9 +40,12 @@ bool ParseKeyScript(std::string_view text, const TZmModel& model, std::vector<TZ
 // A panel image from a file: a project (compiled in memory first; its
 // compile messages go to `messages` and errors stop it) or a compiled
 // image. `model` is the image's panel model (named by the header's model ID).
+// With `plan`, a project also gives what simulated controllers, the
+// register table and the line monitor need (an image leaves it empty).
 bool LoadPanelImage(const std::string& path, std::vector<uint8_t>& image, const TZmModel*& model,
-                    std::ostream& messages, std::string& error);
-bool CompilePanelImage(TZmHMI& root, std::vector<uint8_t>& image, std::ostream& messages, std::string& error);
+                    std::ostream& messages, std::string& error, TZmSimPlan* plan = nullptr);
+bool CompilePanelImage(TZmHMI& root, std::vector<uint8_t>& image, std::ostream& messages, std::string& error,
+                       TZmSimPlan* plan = nullptr);
 // The installed model an image is made for; none for a short image or an
 // unknown model (with the reason).
 const TZmModel* ImageModel(const std::vector<uint8_t>& image, std::string& error);
@@ -68,6 +72,9 @@ public:
   void SetLine(int32_t port, std::unique_ptr<RtSerialLine> line);
   RtSerialLine* Line(int32_t port) const { return port == 0 || port == 1 ? Lines[static_cast<size_t>(port)].get() : nullptr; }
   bool Online() const { return Lines[0] || Lines[1]; }
+  // Every line is an in-memory one (simulated controllers): time runs as
+  // fast as off-line instead of following the clock.
+  bool LinesInMemory = false;
   // Called at the start of every simulated millisecond with its time, before
   // the panel's 1 ms call: peers at the other end of in-memory lines.
   std::vector<std::function<void(uint64_t)>> EachMillisecond;

@@ -51,6 +51,8 @@ public:
   // The shared scaling calculator; true with both results when confirmed.
   // The data type (0 to 7) sets the raw range the calculator allows.
   virtual bool Calculate(QString& offset, QString& scale, int32_t dataType) = 0;
+  // The project's file; empty while it has none (never saved).
+  virtual QString ProjectFile() { return {}; }
 };
 
 class TFrameBase : public QWidget {

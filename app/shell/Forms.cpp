@@ -14,6 +14,7 @@
 #include "app/editor/ToolPalette.h"
 #include "app/sim/FormDownload.h"
 #include "app/sim/FormHMI.h"
+#include "app/sim/FormSimTools.h"
 
 const std::vector<TZmFormFactory>& FormFactories()
 {
@@ -31,6 +32,7 @@ const std::vector<TZmFormFactory>& FormFactories()
         {"FormHMI", [] { return std::unique_ptr<QWidget>(new TFormHMI()); }},
         {"FormDownload", [] { return std::unique_ptr<QWidget>(new TFormDownload()); }},
         {"FormShortcuts", [] { return std::unique_ptr<QWidget>(new TFormShortcuts()); }},
+        {"FormSimTools", [] { return std::unique_ptr<QWidget>(new TFormSimTools()); }},
     };
     // Every property page, by its path name (the class name without the T).
     static std::vector<std::string> names;

@@ -31,6 +31,7 @@ void TFormMain::SetUpCompiler()
   sim.Com1 = Settings.Com1.toStdString();
   sim.Com2 = Settings.Com2.toStdString();
   sim.Mute = Settings.SimulationMute != 0;
+  sim.Controllers = Settings.SimControllers != 0;
   TZmDownloadHMI& download = CompilerMan->Download;
   download.Port = Settings.Port.toStdString();
   download.DropEcho = Settings.DropEcho != 0;

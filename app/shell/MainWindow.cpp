@@ -385,6 +385,7 @@ void TFormMain::WriteSettings()
   Settings.Com1 = QString::fromStdString(sim.Com1);
   Settings.Com2 = QString::fromStdString(sim.Com2);
   Settings.SimulationMute = sim.Mute ? 1 : 0;
+  Settings.SimControllers = sim.Controllers ? 1 : 0;
   const TZmDownloadHMI& download = CompilerMan->Download;
   Settings.Port = QString::fromStdString(download.Port);
   Settings.DropEcho = download.DropEcho ? 1 : 0;

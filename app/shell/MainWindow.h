@@ -55,6 +55,7 @@ public:
 
   TZmHMI& Root() { return *ProjectRoot; }
   TZmHMI* Project() override { return ProjectRoot.get(); }
+  QString ProjectFile() override { return FileName; }
   bool HasProject() const { return ProjectOpen; }
   // true: a change the undo history does not hold (it stays until saved);
   // false: the project equals its file again.

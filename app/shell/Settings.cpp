@@ -52,6 +52,7 @@ void TZmAppSettings::Exchange(TZmRegistry& r)
   r.ExchangeBinary(QStringLiteral("\\VCOM"), QStringLiteral("OffLine"), OffLine);
   r.ExchangeString(QStringLiteral("\\VCOM"), QStringLiteral("PORT"), Port);
   r.ExchangeBinary(QStringLiteral("\\VCOM"), QStringLiteral("Mute"), SimulationMute);
+  r.ExchangeBinary(QStringLiteral("\\VCOM"), QStringLiteral("Controllers"), SimControllers);
   r.ExchangeBinary(QStringLiteral("\\VCOM"), QStringLiteral("DropEcho"), DropEcho);
   r.ExchangeBinary(QStringLiteral("\\VCOM"), QStringLiteral("RtsEnable"), RtsTransmitEnable);
   r.ExchangeString(QStringLiteral("\\Window"), QStringLiteral("Geometry"), WindowGeometry);

@@ -41,6 +41,7 @@ struct TZmAppSettings {
   // The simulated buzzer silenced; the two-wire (RS-485) options of the
   // download: drop the echo of what was sent, drive RTS while sending.
   int32_t SimulationMute = 0;
+  int32_t SimControllers = 0;  // off-line with simulated controllers
   int32_t DropEcho = 0;
   int32_t RtsTransmitEnable = 0;
   // The window as the user left it: its geometry (Qt's own form, in base64)

@@ -80,8 +80,20 @@ int RunEditor(int argc, char** argv, const char* version)
   QCommandLineOption atOption(QStringLiteral("at"),
                               QStringLiteral("With --keys: write the window in front at MS (default: 1000 after the last key)"),
                               QStringLiteral("MS"));
+  QCommandLineOption controllersOption(QStringLiteral("controllers"),
+                                       QStringLiteral("With --simulate: simulated controllers answer for every station"));
+  QCommandLineOption editOption(QStringLiteral("edit"),
+                                QStringLiteral("With --simulate: type values into the register table at simulated times, "
+                                               "e.g. 1000:0:HR12=75 (the picture then waits for the panel's time too)"),
+                                QStringLiteral("MS:ADDRESS=VALUE,..."));
+  QCommandLineOption panelOption(QStringLiteral("panel"), QStringLiteral("With --simulate: also write the panel's display alone"),
+                                 QStringLiteral("OUT.png"));
+  QCommandLineOption toolsOption(QStringLiteral("tools"),
+                                 QStringLiteral("With --simulate: also write the register table and line monitor window"),
+                                 QStringLiteral("OUT.png"));
   parser.addOptions({dataOption, shotOption, canvasOption, sceneOption, overlayOption, selectOption, pageOption,
-                     simulateOption, clickOption, playOption, keysOption, atOption});
+                     simulateOption, clickOption, playOption, keysOption, atOption, controllersOption, editOption, panelOption,
+                     toolsOption});
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("project"), QStringLiteral("Project file (.ksv) to open"));
@@ -128,10 +140,14 @@ int RunEditor(int argc, char** argv, const char* version)
       r.Keys = keys;
       bool ok = false;
       r.Ms = parser.value(simulateOption).toInt(&ok);
-      if (!ok || r.Ms < 0 || !TZmSimScreenshotJob::ParseClicks(parser.value(clickOption), r.Clicks)) {
-        QTextStream(stderr) << "kestrava: --simulate takes milliseconds, --click items MS:KEY\n";
+      if (!ok || r.Ms < 0 || !TZmSimScreenshotJob::ParseClicks(parser.value(clickOption), r.Clicks) ||
+          !TZmSimScreenshotJob::ParseEdits(parser.value(editOption), r.Edits)) {
+        QTextStream(stderr) << "kestrava: --simulate takes milliseconds, --click items MS:KEY, --edit items MS:ADDRESS=VALUE\n";
         return 2;
       }
+      r.Controllers = parser.isSet(controllersOption);
+      r.Panel = parser.value(panelOption);
+      r.Tools = parser.value(toolsOption);
       simShot = std::make_unique<TZmSimScreenshotJob>(&window, r);
     } else if (parser.isSet(shotOption) && parser.isSet(keysOption)) {
       TZmKeyScriptJob::Request r;

@@ -12,6 +12,7 @@
 #include "app/shell/LanguageUi.h"
 #include "app/sim/Beeper.h"
 #include "app/sim/FormHMI.h"
+#include "app/sim/FormSimTools.h"
 #include "app/sim/PortBox.h"
 #include "compiler/CompilerMan.h"
 #include "devices/Model.h"
@@ -31,6 +32,8 @@ TFrameSimulation::TFrameSimulation(QWidget* parent) : TFrameBase("FrameSimulatio
   ckbOnLine->setObjectName(QStringLiteral("ckbOnLine"));
   ckbMute = new QCheckBox(gbxCaption);
   ckbMute->setObjectName(QStringLiteral("ckbMute"));
+  ckbControllers = new QCheckBox(gbxCaption);
+  ckbControllers->setObjectName(QStringLiteral("ckbControllers"));
   lblCom1 = PageLabel(gbxCaption, "lblCom1");
   cbxCom1 = PageCombo(gbxCaption, "cbxCom1", true);
   lblCom2 = PageLabel(gbxCaption, "lblCom2");
@@ -42,6 +45,7 @@ TFrameSimulation::TFrameSimulation(QWidget* parent) : TFrameBase("FrameSimulatio
   btnRefresh = ActionButton(gbxCaption, "btnRefresh", actRefresh);
   g->addWidget(ckbOnLine, 0, 0);
   g->addWidget(ckbMute, 0, 1);
+  g->addWidget(ckbControllers, 0, 2);
   g->addWidget(btnRefresh, 0, 3);
   g->addWidget(btnSimulation, 0, 4);
   g->addWidget(lblCom1, 1, 0);
@@ -51,6 +55,7 @@ TFrameSimulation::TFrameSimulation(QWidget* parent) : TFrameBase("FrameSimulatio
   g->setColumnStretch(2, 1);
 
   connect(ckbOnLine, &QCheckBox::clicked, this, &TFrameSimulation::OnLineClicked);
+  connect(ckbControllers, &QCheckBox::clicked, this, &TFrameSimulation::ControllersClicked);
   connect(ckbMute, &QCheckBox::clicked, this, [this](bool mute) {
     if (Loading || !Settings()) return;
     Settings()->Mute = mute;
@@ -89,6 +94,7 @@ bool TFrameSimulation::Bind()
   FillPortBox(cbxCom1, Text(kNoPort), QString::fromStdString(s->Com1));
   FillPortBox(cbxCom2, Text(kNoPort), QString::fromStdString(s->Com2));
   ckbOnLine->setChecked(!s->OffLine);
+  ckbControllers->setChecked(s->OffLine && s->Controllers);
   ckbMute->setChecked(s->Mute);
   cbxCom1->setEnabled(!s->OffLine);
   cbxCom2->setEnabled(!s->OffLine);
@@ -109,9 +115,24 @@ void TFrameSimulation::OnLineClicked()
   TZmHMISimulation* s = Settings();
   if (Loading || !s) return;
   s->OffLine = !ckbOnLine->isChecked();
+  if (!s->OffLine) {
+    s->Controllers = false;
+    ckbControllers->setChecked(false);
+  }
   cbxCom1->setEnabled(!s->OffLine);
   cbxCom2->setEnabled(!s->OffLine);
   Update();  // the node's picture: 7 on-line, 8 off-line
+}
+
+void TFrameSimulation::ControllersClicked()
+{
+  TZmHMISimulation* s = Settings();
+  if (Loading || !s) return;
+  s->Controllers = ckbControllers->isChecked();
+  if (s->Controllers && !s->OffLine) {
+    ckbOnLine->setChecked(false);
+    OnLineClicked();
+  }
 }
 
 bool TFrameSimulation::StartSimulation()
@@ -149,6 +170,8 @@ bool TFrameSimulation::StartSimulation()
   FormHMI->Session.SetTwoWire(m->Download.DropEcho, m->Download.RtsTransmitEnable);
   const bool shown = FormHMI->isVisible();
   FormHMI->SetupPanel(m->Model());
+  // The register table, the line monitor and, in that mode, the simulated controllers.
+  PrepareSimTools(FormHMI, *m, Site ? Site->ProjectFile() : QString());
   if (!FormHMI->LoadImage(m->Image(), s->OffLine)) return false;
   FormHMI->SetZoom(200);
   // A window already open stays where it is; a new one opens beside the
@@ -159,8 +182,11 @@ bool TFrameSimulation::StartSimulation()
     FormHMI->Place(canvas, keepClear);
   }
   FormHMI->show();
+  if (!FormHMI->Start(RunTimers)) return false;
+  ShowSimTools(FormHMI, RunTimers);
+  // The panel keeps the keyboard, with the tools beside it.
   FormHMI->Present();
-  return FormHMI->Start(RunTimers);
+  return true;
 }
 
 void TFrameSimulation::EditorPlaces(QRect& canvas, QRect& keepClear) const

@@ -1,9 +1,10 @@
 #pragma once
 // The simulation page (under the compile node after a compile without
-// errors): on-line or off-line, the PC port standing in for each panel
-// port, the buzzer's sound, and the button that starts the simulation
-// window. The settings live in the compile manager's TZmHMISimulation and
-// go to the per-user settings.
+// errors): the mode (off-line, off-line with simulated controllers, or
+// on-line), the PC port standing in for each panel port, the buzzer's
+// sound, and the button that starts the simulation window. The settings
+// live in the compile manager's TZmHMISimulation and go to the per-user
+// settings.
 #include "app/pages/FrameBase.h"
 
 class QCheckBox;
@@ -31,6 +32,8 @@ public:
   bool RunTimers = true;
 
   QCheckBox *ckbOnLine, *ckbMute;
+  // Simulated controllers instead of none; excludes on-line.
+  QCheckBox* ckbControllers;
   QLabel *lblCom1, *lblCom2;
   QComboBox *cbxCom1, *cbxCom2;
   QAction *actSimulation, *actRefresh;
@@ -41,5 +44,6 @@ private:
   void OnLineClicked();
   // The editor's canvas and its menu and tool bar, in global coordinates.
   void EditorPlaces(QRect& canvas, QRect& keepClear) const;
+  void ControllersClicked();
   void ShowSecondPort(bool show);
 };

@@ -10,6 +10,9 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/ScriptJob.h"
 #include "app/sim/FormHMI.h"
+#include "app/sim/FormSimTools.h"
+#include "app/sim/SimRegisterTable.h"
+#include "compiler/CompilerMan.h"
 #include "app/sim/FrameSimulation.h"
 #include "devices/Model.h"
 #include "sim/Simulator.h"
@@ -30,6 +33,20 @@ bool TZmSimScreenshotJob::ParseClicks(const QString& text, std::vector<Click>& c
     clicks.push_back({ms, item.mid(colon + 1).trimmed()});
   }
   std::stable_sort(clicks.begin(), clicks.end(), [](const Click& a, const Click& b) { return a.Ms < b.Ms; });
+  return true;
+}
+
+bool TZmSimScreenshotJob::ParseEdits(const QString& text, std::vector<Edit>& edits)
+{
+  edits.clear();
+  for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const qsizetype colon = item.indexOf(QLatin1Char(':')), equals = item.lastIndexOf(QLatin1Char('='));
+    bool ok = false;
+    const int ms = colon > 0 ? item.left(colon).trimmed().toInt(&ok) : 0;
+    if (!ok || ms < 0 || equals < colon + 2 || equals + 1 >= item.size()) return false;
+    edits.push_back({ms, item.mid(colon + 1, equals - colon - 1).trimmed(), item.mid(equals + 1).trimmed()});
+  }
+  std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.Ms < b.Ms; });
   return true;
 }
 
@@ -59,6 +76,11 @@ void TZmSimScreenshotJob::Poll()
   }
   if (!Started) {
     Started = true;
+    if (Wanted.Controllers) {
+      // As the user picks the mode on the simulation page.
+      Window->CompilerMan->Simulation.OffLine = true;
+      Window->CompilerMan->Simulation.Controllers = true;
+    }
     // As the user starts it: F9.
     if (!Window->Simulate() || !Form() || !Form()->Session.Running()) {
       Finish(1, QStringLiteral("the simulation did not start (see the compile page's messages)"));
@@ -99,11 +121,31 @@ void TZmSimScreenshotJob::Step()
       if (Timer->isActive() && !SendScriptKey(key)) Finish(1, QStringLiteral("no window has the keyboard focus"));
     });
   }
+  // Values typed into the register table when the panel's time has come.
+  TZmSimView view;
+  form->Session.Read(view, 0);
+  TFormSimTools* tools = SimToolsOf(form);
+  while (NextEdit < Wanted.Edits.size() && static_cast<uint64_t>(Wanted.Edits[NextEdit].Ms) <= view.Time) {
+    const Edit& e = Wanted.Edits[NextEdit++];
+    if (!tools || !tools->Registers->EditValue(e.Address, e.Value))
+      return Finish(1, QStringLiteral("the register table has no register %1 to set").arg(e.Address));
+    form->Session.Read(view, 0);
+    // The picture keeps its distance to the edit in the panel's time.
+    EditLag = view.Time - static_cast<uint64_t>(e.Ms);
+    QTextStream(stdout) << "edit " << e.Address << " at " << view.Time << "\n";
+  }
   if (now < Wanted.Ms) return;
+  if (!Wanted.Edits.empty() && (NextEdit < Wanted.Edits.size() || view.Time < static_cast<uint64_t>(Wanted.Ms) + EditLag)) return;
   Timer->stop();
   form->WindowTick();
   if (!form->grab().save(Wanted.Window, "PNG")) return Finish(1, QStringLiteral("cannot write %1").arg(Wanted.Window));
-  TZmSimView view;
+  if (!Wanted.Panel.isEmpty() && !form->Display.save(Wanted.Panel, "PNG"))
+    return Finish(1, QStringLiteral("cannot write %1").arg(Wanted.Panel));
+  if (!Wanted.Tools.isEmpty()) {
+    if (!tools) return Finish(1, QStringLiteral("the simulation has no register table"));
+    tools->Refresh();
+    if (!tools->grab().save(Wanted.Tools, "PNG")) return Finish(1, QStringLiteral("cannot write %1").arg(Wanted.Tools));
+  }
   form->Session.Read(view, 0);
   QTextStream(stdout) << "simulation scene " << view.Scene << " time " << view.Time << " zoom " << form->Zoom
                       << " caption " << form->windowTitle() << "\n";

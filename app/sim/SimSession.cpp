@@ -2,6 +2,8 @@
 
 #include "devices/Model.h"
 #include "runtime/Runtime.h"
+#include "sim/LineMonitor.h"
+#include "sim/SimControllers.h"
 
 TZmSimSession::TZmSimSession()
 {
@@ -11,7 +13,14 @@ TZmSimSession::TZmSimSession()
   Timer.SetOnTimer([this] { Tick(); });
 }
 
-TZmSimSession::~TZmSimSession() { Stop(); }
+TZmSimSession::~TZmSimSession()
+{
+  Stop();
+  // The panel lets go of the controllers' lines and hooks before they go.
+  Sim.EachMillisecond.clear();
+  Sim.Runtime.CommObserver = nullptr;
+  for (int32_t port = 0; port < 2; ++port) Sim.SetLine(port, nullptr);
+}
 
 void TZmSimSession::SetPortNames(const std::string& port1, const std::string& port2) { PortNames = {port1, port2}; }
 
@@ -49,7 +58,49 @@ bool TZmSimSession::Load(std::vector<uint8_t> image, bool offline, std::string& 
     }
     Sim.SetLine(static_cast<int32_t>(i), std::move(line));
   }
+  AttachTools();
   return true;
+}
+
+void TZmSimSession::SetPlan(std::shared_ptr<const TZmSimPlan> plan, TZmSimMode mode, std::string values)
+{
+  std::lock_guard<std::mutex> lock(Lock);
+  Plan = std::move(plan);
+  PlanMode = mode;
+  PlanValues = std::move(values);
+}
+
+void TZmSimSession::AttachTools()
+{
+  Sim.EachMillisecond.clear();
+  Sim.LinesInMemory = false;
+  Monitor.reset();
+  Table.reset();
+  Controllers.reset();
+  if (!Plan) return;
+  // On-line the table shows what the panel reads from the real controllers.
+  const TZmSimMode mode = !Offline ? TZmSimMode::Online : PlanMode == TZmSimMode::Controllers ? TZmSimMode::Controllers
+                                                                                              : TZmSimMode::Offline;
+  if (mode == TZmSimMode::Controllers) {
+    Controllers = std::make_unique<TZmSimControllers>(Plan);
+    Controllers->Attach(Sim);
+  }
+  Table = std::make_unique<TZmSimRegisters>(Plan, mode);
+  Table->Attach(Sim, Controllers.get());
+  Monitor = std::make_unique<TZmLineMonitor>(Plan, Sim);
+  Monitor->Capacity = 5000;
+  Sim.Runtime.CommObserver = Monitor.get();
+  if (!PlanValues.empty()) {
+    std::vector<std::string> skipped;
+    std::string error;
+    Table->ApplyValues(PlanValues, false, skipped, error);  // a broken file is simply not applied
+  }
+}
+
+void TZmSimSession::WithTools(const std::function<void(const TZmSimTools&)>& f)
+{
+  std::lock_guard<std::mutex> lock(Lock);
+  f(TZmSimTools{Table.get(), Monitor.get(), Controllers.get(), &Sim});
 }
 
 bool TZmSimSession::Start(bool timer, std::string& error)
@@ -70,6 +121,7 @@ bool TZmSimSession::Start(bool timer, std::string& error)
     KeysHeld = KeysLetGo = 0;
     Sim.Host.KeyMask = 0;
     Sim.Start();
+    if (Table) Table->PanelStarted();
     CheckPorts();  // a port the panel could not open is said at once
     Started = true;
   }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,9 +25,22 @@
 #include "app/sim/ZMTimer.h"
 #include "sim/Lines.h"
 #include "sim/PortWatch.h"
+#include "sim/SimRegisters.h"
 #include "sim/Simulator.h"
 
+class TZmLineMonitor;
 class TZmModel;
+class TZmSimControllers;
+class TZmSimPlan;
+
+// The register table, the line monitor and the simulated controllers of a
+// loaded panel, for a call under the session's lock.
+struct TZmSimTools {
+  TZmSimRegisters* Table = nullptr;
+  TZmLineMonitor* Monitor = nullptr;
+  TZmSimControllers* Controllers = nullptr;  // with simulated controllers only
+  TZmSimulator* Sim = nullptr;
+};
 
 // What the window shows of the panel.
 struct TZmSimView {
@@ -95,6 +109,16 @@ public:
   // false when none failed.
   bool TakePortError(std::string& port, std::string& reason);
 
+  // What every Load makes besides the panel: the register table over
+  // `plan` (none: no table) in `mode`, the line monitor and, with simulated
+  // controllers, one controller per station behind the panel's ports (the
+  // mode takes the place of the PC ports); the values file's text (empty:
+  // none) is applied to the table, leaving out what no longer applies.
+  void SetPlan(std::shared_ptr<const TZmSimPlan> plan, TZmSimMode mode, std::string values = {});
+  TZmSimMode Mode() const { return PlanMode; }
+  // Runs `f` under the lock with what the last Load made (nothing without a plan).
+  void WithTools(const std::function<void(const TZmSimTools&)>& f);
+
   // Runs on the timer's thread (inside a runtime call) for every beep.
   void SetOnBeep(std::function<void(int32_t hz)> f);
   // Tests: runs inside every 1 ms call, on the thread that makes it (set
@@ -112,6 +136,9 @@ private:
   // A port that could not be opened, or was lost while in use (an adapter
   // unplugged), is kept for the window to report, once per port and start.
   void CheckPorts();
+  // Drops what the last Load attached (its lines are gone already) and
+  // makes the table, monitor and controllers anew.
+  void AttachTools();
 
   mutable std::mutex Lock;  // the simulator, the ports while running, the link counter
   TZmSimulator Sim;
@@ -134,4 +161,10 @@ private:
   bool Offline = true;
   bool Started = false;
   std::atomic<int32_t> InCall{0};
+  std::shared_ptr<const TZmSimPlan> Plan;
+  TZmSimMode PlanMode = TZmSimMode::Offline;
+  std::string PlanValues;
+  std::unique_ptr<TZmSimControllers> Controllers;
+  std::unique_ptr<TZmSimRegisters> Table;
+  std::unique_ptr<TZmLineMonitor> Monitor;
 };

@@ -255,3 +255,85 @@ TEST_F(Executable, AClickOnAPanelKeyChangesTheSimulatedScreen)
   EXPECT_TRUE(editor.Out.contains("simulation scene 2 ")) << editor.Out.toStdString();
   EXPECT_TRUE(editor.Out.contains("caption 2 : Pumps")) << editor.Out.toStdString();
 }
+
+// "Types 75 into the level register": the real editor simulates the demo
+// with simulated controllers and types 75 into the register table at 1000
+// ms of the panel's time; one polling cycle later (the command line's trace
+// tells how long one is) its display is the command line's with 0:HR12 set
+// to 75 from the start.
+TEST_F(Executable, AValueTypedIntoTheRegisterTableReachesThePanelWithinOnePollingCycle)
+{
+  const QString trace = Home.filePath("trace.txt");
+  const ProgramRun traced =
+      Start("kestrava-cli", {"simulate", Demo, "--controllers", "--for", "1000", "--trace", trace}, Home.path());
+  ASSERT_EQ(traced.Code, 0) << traced.Err.toStdString();
+  QFile f(trace);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  // The longest time between two sends of the same request, and the
+  // longest wait for a reply.
+  struct Line {
+    int Time;
+    bool Out;
+    QString Bytes;
+  };
+  std::vector<Line> lines;
+  static const QRegularExpression re(QStringLiteral(R"(^\s*(\d+)\s+COM1\s+([<>])\s+\S+\s+\S+\s+\S+\s+([0-9A-F ]+?)\s+\|)"));
+  for (const QString& text : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)) {
+    const auto m = re.match(text);
+    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    lines.push_back({m.captured(1).toInt(), m.captured(2) == ">", m.captured(3)});
+  }
+  int cycle = 0, answer = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].Out) continue;
+    if (i + 1 < lines.size() && !lines[i + 1].Out) answer = std::max(answer, lines[i + 1].Time - lines[i].Time);
+    for (size_t j = i + 1; j < lines.size(); ++j)
+      if (lines[j].Out && lines[j].Bytes == lines[i].Bytes) {
+        cycle = std::max(cycle, lines[j].Time - lines[i].Time);
+        break;
+      }
+  }
+  ASSERT_GT(cycle, 0);
+  const int within = cycle + answer + 10;  // and the next paint
+
+  const QString win = Home.filePath("sim-75.png"), panel = Home.filePath("panel-75.png"), tools = Home.filePath("tools-75.png");
+  const ProgramRun editor = Start("kestrava",
+                                  {"--screenshot", win, "--simulate", QString::number(1000 + within), "--controllers", "--edit",
+                                   "1000:0:HR12=75", "--panel", panel, "--tools", tools, Demo},
+                                  Home.path());
+  ASSERT_EQ(editor.Code, 0) << editor.Err.toStdString();
+  static const QRegularExpression edited(QStringLiteral(R"(edit 0:HR12 at (\d+)\n)"));
+  static const QRegularExpression shot(QStringLiteral(R"(simulation scene 1 time (\d+) )"));
+  const auto e = edited.match(editor.Out), s = shot.match(editor.Out);
+  ASSERT_TRUE(e.hasMatch() && s.hasMatch()) << editor.Out.toStdString();
+  const int distance = s.captured(1).toInt() - e.captured(1).toInt();
+  // The window's panel runs on its own clock: the picture comes a little
+  // after the time asked (the exact distance is the in-process test's).
+  EXPECT_GE(distance, within);
+  EXPECT_LE(distance, within + 300) << "the picture was taken late";
+  // The values typed are kept beside the project.
+  EXPECT_TRUE(QFile::exists(Demo + ".sim.json"));
+  QFile::remove(Demo + ".sim.json");
+
+  const QString expected = Home.filePath("cli-75.png"), unset = Home.filePath("cli-0.png");
+  for (const auto& [png, set] : {std::pair{expected, QStringLiteral("0:HR12=75")}, std::pair{unset, QStringLiteral("0:HR12=0")}}) {
+    const ProgramRun cli = Start("kestrava-cli",
+                                 {"simulate", Demo, "--controllers", "--set", set, "--for", s.captured(1), "--screen", png},
+                                 Home.path());
+    ASSERT_EQ(cli.Code, 0) << cli.Err.toStdString();
+  }
+  const QImage shown = QImage(panel).convertToFormat(QImage::Format_RGB32),
+               want = QImage(expected).convertToFormat(QImage::Format_RGB32),
+               zero = QImage(unset).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(shown.isNull());
+  ASSERT_EQ(shown.size(), want.size());
+  auto differ = [&](const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) n += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+    return n;
+  };
+  EXPECT_EQ(differ(shown, want), 0) << "the panel does not show 75";
+  EXPECT_GT(differ(shown, zero), 0);
+  EXPECT_FALSE(QImage(tools).isNull());
+}

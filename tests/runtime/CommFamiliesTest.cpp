@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "Responders.h"
+#include "sim/Responders.h"
 #include "devices/Devices.h"
 #include "devices/FrameBuilders.h"
 #include "devices/Protocols.h"

@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "LinePeer.h"
+#include "sim/LinePeer.h"
 #include "PanelFixture.h"
-#include "Responders.h"
+#include "sim/Responders.h"
 #include "devices/Devices.h"
 #include "devices/FrameBuilders.h"
 #include "devices/Protocols.h"

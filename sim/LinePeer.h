@@ -1,8 +1,8 @@
 #pragma once
 // A peer at one end of the in-memory serial line: it collects what arrives,
-// takes it as one request after a pause in the bytes (or as soon as a test's
+// takes it as one request after a pause in the bytes (or as soon as a
 // predicate says it is complete) and answers it through a function such as a
-// scripted controller's Answer. Poll it after every step of the line's time.
+// simulated controller's Answer. Poll it after every step of the line's time.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -27,7 +27,11 @@ public:
   // from 0, and the answer, which it may change or empty) and returns how
   // many microseconds later than at once it is sent.
   std::function<uint64_t(size_t, std::vector<uint8_t>&)> Shape;
-  std::vector<std::vector<uint8_t>> Requests;  // every request taken, in order
+  // Every request taken, in order; a peer that runs for long keeps only
+  // the count (KeepRequests false).
+  std::vector<std::vector<uint8_t>> Requests;
+  bool KeepRequests = true;
+  uint64_t Taken = 0;
   int Answers = 0;
 
 private:

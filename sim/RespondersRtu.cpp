@@ -1,7 +1,7 @@
 // Modbus RTU as the public standard has it: binary frames with the CRC-16,
 // coils, discrete inputs, holding and input registers; 32-bit values are
 // two registers. Requests it cannot serve get an exception reply.
-#include "Responders.h"
+#include "sim/Responders.h"
 #include "base/Crc16.h"
 
 namespace responders {

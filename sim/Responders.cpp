@@ -1,4 +1,4 @@
-#include "Responders.h"
+#include "sim/Responders.h"
 
 #include <string>
 
@@ -6,8 +6,9 @@
 
 uint16_t TZmResponder::Word(int space, int64_t address) const
 {
+  if (Touched) Touched->emplace_back(space, address);
   auto it = Words.find({space, address});
-  return it == Words.end() ? Pattern(space, address) : it->second;
+  return it != Words.end() ? it->second : Blank ? 0 : Pattern(space, address);
 }
 
 void TZmResponder::SetBit(int space, int64_t bit, bool on)

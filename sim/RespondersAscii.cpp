@@ -2,7 +2,7 @@
 // device areas mapped onto Modbus addresses) and one-byte addresses.
 #include <string>
 
-#include "Responders.h"
+#include "sim/Responders.h"
 
 namespace responders {
 namespace {

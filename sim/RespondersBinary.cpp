@@ -1,6 +1,6 @@
 // Responders of the binary families: header byte 163, header bytes 90 23,
 // header bytes 75 33, and area codes.
-#include "Responders.h"
+#include "sim/Responders.h"
 #include "base/Checksum.h"
 
 namespace responders {

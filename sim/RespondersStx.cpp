@@ -3,7 +3,7 @@
 // M commands), the one with decimal stations, and the one with letter areas.
 #include <string>
 
-#include "Responders.h"
+#include "sim/Responders.h"
 #include "base/Checksum.h"
 
 namespace responders {

@@ -1,4 +1,4 @@
-#include "LinePeer.h"
+#include "sim/LinePeer.h"
 
 #include <algorithm>
 
@@ -17,11 +17,13 @@ void TZmLinePeer::Poll()
   }
   if (Buffer.empty()) return;
   if (!(Complete && Complete(Buffer)) && now - LastUs < PauseUs) return;
-  Requests.push_back(std::move(Buffer));
+  std::vector<uint8_t> request = std::move(Buffer);
   Buffer.clear();
+  const size_t number = static_cast<size_t>(Taken++);
+  if (KeepRequests) Requests.push_back(request);
   if (Silent) return;
-  std::vector<uint8_t> reply = Respond(Requests.back());
-  const uint64_t delay = Shape ? Shape(Requests.size() - 1, reply) : 0;
+  std::vector<uint8_t> reply = Respond(request);
+  const uint64_t delay = Shape ? Shape(number, reply) : 0;
   if (reply.empty()) return;
   if (delay == 0) {
     Line.Write(End, reply.data(), static_cast<int32_t>(reply.size()));

@@ -2,7 +2,7 @@
 // text commands and at-sign commands.
 #include <string>
 
-#include "Responders.h"
+#include "sim/Responders.h"
 #include "base/Checksum.h"
 
 namespace responders {

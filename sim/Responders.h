@@ -1,14 +1,18 @@
 #pragma once
-// Scripted controllers: each answers the requests of one protocol family
+// Simulated controllers: each answers the requests of one protocol family
 // as the family's controllers do, from a memory of its own. They know the
 // frames from the protocols' descriptions, not from the frame builders, so
-// a builder and its responder agreeing means both read them the same way.
-// Answer is bytes in, bytes out: an empty answer is silence.
+// a builder and its controller agreeing means both read them the same way.
+// Answer is bytes in, bytes out: an empty answer is silence. The simulator
+// puts one behind every station of a panel port (sim/SimControllers.h);
+// the tests talk to the very same ones.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/FrameBuilders.h"
@@ -24,7 +28,8 @@ public:
 
   // The controller's memory: 16-bit words by space and word address. A
   // word never written holds Pattern(space, address), so every area reads
-  // distinct values from the start.
+  // distinct values from the start; with Blank it holds 0, as a controller
+  // fresh from its maker does.
   uint16_t Word(int space, int64_t address) const;
   void SetWord(int space, int64_t address, uint16_t value) { Words[{space, address}] = value; }
   // Bits numbered within a space, sixteen to a word, lowest first.
@@ -45,6 +50,10 @@ public:
   int Requests = 0;  // requests answered
   int Rejected = 0;  // requests refused (bad check, unknown command)
   int Commands = 0;  // commands without a value carried out
+  bool Blank = false;
+  // While set, every word the controller reads is noted here: the
+  // simulator learns where a register lives by watching it being read.
+  std::vector<std::pair<int, int64_t>>* Touched = nullptr;
 
 private:
   std::map<std::pair<int, int64_t>, uint16_t> Words;
