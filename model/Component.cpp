@@ -419,11 +419,12 @@ void TZmComponentGroup::Serialize(TZmSerialization& s)
   TZmStream& blob = s.BlobForRead("Components");
   std::vector<uint8_t>& bytes = blob.Buffer();
   uint32_t len = bytes.size() >= 5 && bytes[0] == tagStream ? GetU32(bytes.data() + 1) : 0;
-  if (len > bytes.size() - 5) throw EZmStreamError(kStreamReadError);
+  if (len > bytes.size() - 5) ThrowReadError(TZmReadFault::PropertyCut, blob, 1);
   if (len) {
     bytes.erase(bytes.begin(), bytes.begin() + 5);
     bytes.resize(len);
     list = std::move(blob);
+    if (list.Origin != TZmStream::kNoOrigin) list.Origin += 5;
     list.Seek(0);
     ReadComponentList(list, *this);
   }
@@ -448,6 +449,9 @@ void TZmComponentGroup::WriteROM(TZmCompiler& compiler)
 }
 
 namespace {
+
+// Load warnings (language texts).
+enum : int { kUnknownClassText = 9829, kTooDeepText = 9830 };
 
 // Member lists of groups are read by recursion, each level holding its part
 // of the record while the levels below it are read: the depth is bounded so
@@ -480,14 +484,13 @@ void ReadComponentList(TZmStream& list, TZmComponentGroup& group)
       auto* keep = new TZmUnknownComponent(cls);
       keep->Initialize();
       obj.reset(keep);
-      AddLoadWarning("An object of class \"" + cls + "\" is not known to this version; it is kept as it is but not shown.");
+      AddLoadWarning(SafeFormat(MessageText(kUnknownClassText), {cls}));
     } else if (gGroupDepth > kMaxGroupDepth && dynamic_cast<TZmComponentGroup*>(obj.get())) {
       // Deeper than any drawing nests: kept as stored, like an unknown object.
       auto* keep = new TZmUnknownComponent(cls);
       keep->Initialize();
       obj.reset(keep);
-      AddLoadWarning("A group nested deeper than " + std::to_string(kMaxGroupDepth) +
-                     " levels is kept as it is but not shown.");
+      AddLoadWarning(SafeFormat(MessageText(kTooDeepText), {kMaxGroupDepth}));
     }
     SerializeObjectTo(obj.get(), TZmSerialization::Read, list);
     group.Append(static_cast<TZmComponent*>(obj.release()));
@@ -617,7 +620,7 @@ bool TZmComponentRefs::ReadObjectList(TZmStream& in)
     return false;
   }
   int32_t count;
-  if (!in.ReadI32(count)) throw EZmStreamError(kStreamReadError);
+  if (!in.ReadI32(count)) ThrowReadError(TZmReadFault::HeaderCut, in, start);
   TGroupDepth level;  // a group in the list is at depth 1, as in a scene
   Clear();
   for (int32_t i = 0; i < count; ++i) {

@@ -73,6 +73,9 @@ enum : int {
   kAboutCaption = 1106,
 };
 
+// Why a file could not be read or written when memory ran out.
+enum : int { kNoMemoryToReadText = 9853, kNoMemoryToWriteText = 9854 };
+
 QString FileFilter()
 {
   QString f = Text(kFileFilter);
@@ -505,7 +508,7 @@ bool TFormMain::LoadInto(TZmHMI& root, const QString& path, std::vector<uint8_t>
     }
   } catch (const std::bad_alloc&) {
     ClearProject(root);
-    LastError = QStringLiteral("there is not enough memory to read it");
+    LastError = Text(kNoMemoryToReadText);
     return false;
   } catch (const std::exception& e) {
     ClearProject(root);
@@ -610,7 +613,7 @@ bool TFormMain::SaveFile(const QString& path)
   try {
     ok = SaveProject(*ProjectRoot, Utf8(path), error, &saved);
   } catch (const std::bad_alloc&) {
-    error = "there is not enough memory to write it";
+    error = Utf8(Text(kNoMemoryToWriteText));
   } catch (const std::exception& e) {
     error = e.what();
   }
