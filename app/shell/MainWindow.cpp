@@ -442,8 +442,21 @@ void TFormMain::AutoOpen()
   // A project the user opened meanwhile stays; the root holds one project.
   if (ProjectOpen || Modified || Arguments.size() > 1) return;
   QString path = Arguments.size() == 1 ? Arguments[0] : (Recent.Files.isEmpty() ? QString() : Recent.Files[0]);
-  if (path.isEmpty() || !QFileInfo(path).isFile()) return;
-  if (!OpenFile(path, false)) ShowOpenError(path);
+  if (path.isEmpty()) return;
+  // Every way it fails is kept with its reason (--screenshot prints it).
+  auto failed = [&](const QString& why) {
+    AutoOpenFailure = why.startsWith(path + QStringLiteral(": ")) ? why : path + QStringLiteral(": ") + why;
+  };
+  if (!QFileInfo(path).isFile()) {
+    std::vector<uint8_t> none;
+    std::string why;
+    if (!ReadWholeFile(Utf8(path), none, why)) failed(Q(why));
+    return;
+  }
+  if (!OpenFile(path, false)) {
+    failed(LastError);
+    ShowOpenError(path);
+  }
 }
 
 void TFormMain::UpdateCaption()
