@@ -54,7 +54,9 @@ bool RenderAllScenes(const std::string& path, const std::string& folder, bool ba
 // "MS:KEY-" items, or @FILE), writing screens, the state as JSON and the
 // retained-register flash. The result is the exit status: 0 when the image
 // runs, 3 when the panel refuses it (the reason in `error`; screens and
-// state are written all the same), 1 for any other failure.
+// state are written all the same), 1 for any other failure. A PC port that
+// fails while the panel runs is said on `problems` as it happens, once; the
+// panel runs on without it and the state marks the port as lost.
 struct TZmSimulateOptions {
   std::string File;
   uint64_t For = 1000;
@@ -66,7 +68,7 @@ struct TZmSimulateOptions {
   std::string Port1, Port2;  // PC serial ports for the panel's ports: on-line
   bool LinkMode = false;     // the panel waits for a download from the start
 };
-int SimulateCommand(const TZmSimulateOptions& options, std::ostream& out, std::string& error);
+int SimulateCommand(const TZmSimulateOptions& options, std::ostream& out, std::ostream& problems, std::string& error);
 
 struct TZmDownloadOptions {
   std::string File;

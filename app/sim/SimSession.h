@@ -107,7 +107,7 @@ private:
   bool DropEcho = false, RtsTransmitEnable = false;
   std::function<void(int32_t hz)> BeepHook;  // given to every host the panel gets
   std::string FailedPort, FailReason;
-  std::array<bool, 2> PortReported{false, false};
+  TZmPortWatch Watch;
   std::function<void()> DuringTick;
   int32_t LinkCounter = 0;
   int32_t CallCount = 0;
