@@ -70,7 +70,7 @@ void TZmSceneCanvas::paintEvent(QPaintEvent*)
   // tells what it is bound to.
   if (Page->MouseOutside && Page->Selection.Count() == 0 && Page->Scene)
     for (TZmComponent* c : Page->Scene->ComponentGroup->Members)
-      Page->PaintInfoLines(p, c, QPoint(c->Rect.Left * Page->Zoom / 100, c->Rect.Top * Page->Zoom / 100));
+      Page->PaintInfoLines(p, c, QPoint(SatCoord(int64_t(c->Rect.Left) * Page->Zoom / 100), SatCoord(int64_t(c->Rect.Top) * Page->Zoom / 100)));
 }
 
 void TZmSceneCanvas::mousePressEvent(QMouseEvent* e)
