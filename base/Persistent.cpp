@@ -54,6 +54,25 @@ std::string GroupedDigits(uint64_t v)
   return out;
 }
 
+}  // namespace
+
+std::string ShownName(const std::string& text)
+{
+  constexpr size_t kLongest = 80;
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (out.size() >= kLongest && (c & 0xC0) != 0x80) {
+      out += "...";
+      break;
+    }
+    out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+  }
+  return out;
+}
+
+namespace {
+
 // From the nearest record that has a name down to the one being read: the
 // named one says which of many it is, the last one where inside it.
 std::string ReadingPath()
@@ -65,8 +84,9 @@ std::string ReadingPath()
   for (size_t i = from; i < gReading.size(); ++i) {
     const TReadFrame& f = gReading[i];
     if (f.Class.empty()) continue;  // its header was not read yet
-    std::string part = f.Name.empty() ? f.Class : SafeFormat(MessageText(kNamedText), {f.Class, f.Name});
-    if (!f.Property.empty()) part = SafeFormat(MessageText(kPropertyText), {part, f.Property});
+    std::string part =
+        f.Name.empty() ? ShownName(f.Class) : SafeFormat(MessageText(kNamedText), {ShownName(f.Class), ShownName(f.Name)});
+    if (!f.Property.empty()) part = SafeFormat(MessageText(kPropertyText), {part, ShownName(f.Property)});
     if (!path.empty()) path += GetText(kPathSeparatorText);
     path += part;
   }

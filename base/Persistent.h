@@ -44,6 +44,11 @@ enum class TZmReadFault {
 // stream has no origin). Every failed read of a record goes through here.
 [[noreturn]] void ThrowReadError(TZmReadFault fault, const TZmStream& stream, size_t at);
 
+// A name read from a file (a class, a record's name, a property) as a
+// message shows it: a file may hold anything there, so control characters
+// (a zero would end the message early) become '?' and a long name is cut.
+std::string ShownName(const std::string& text);
+
 enum TZmTag : uint8_t {
   tagInt8 = 1,
   tagInt32 = 3,

@@ -484,7 +484,7 @@ void ReadComponentList(TZmStream& list, TZmComponentGroup& group)
       auto* keep = new TZmUnknownComponent(cls);
       keep->Initialize();
       obj.reset(keep);
-      AddLoadWarning(SafeFormat(MessageText(kUnknownClassText), {cls}));
+      AddLoadWarning(SafeFormat(MessageText(kUnknownClassText), {ShownName(cls)}));
     } else if (gGroupDepth > kMaxGroupDepth && dynamic_cast<TZmComponentGroup*>(obj.get())) {
       // Deeper than any drawing nests: kept as stored, like an unknown object.
       auto* keep = new TZmUnknownComponent(cls);

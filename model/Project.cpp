@@ -311,7 +311,7 @@ static bool ReadProjectBytes(TZmHMI& root, std::span<const uint8_t> bytes, std::
     records.Origin = 0;
     std::string rootClass = records.Remaining() >= 4 ? ReadText(records) : std::string();
     if (!EqualsNoCase(rootClass, root.ClassName())) {
-      error = rootClass.empty() ? MessageText(kNoRootText) : SafeFormat(MessageText(kOtherRootText), {rootClass});
+      error = rootClass.empty() ? MessageText(kNoRootText) : SafeFormat(MessageText(kOtherRootText), {ShownName(rootClass)});
       return false;
     }
     records.Seek(0);

@@ -127,3 +127,19 @@ TEST_F(LoadErrors, NameTheRecordThePropertyAndTheOffset)
     EXPECT_NE(error.find(" at offset "), std::string::npos) << cut << ": " << error;
   }
 }
+
+// A file may hold anything where a name is: the message shows control
+// characters as '?' (a zero once ended it before it said anything).
+TEST_F(LoadErrors, NamesFromTheFileAreShownSafely)
+{
+  TZmStream file;
+  file.Write(kProjectMagic, 4);
+  WriteText(file, std::string(11, '\0'));
+  file.WriteU32(0);  // an End before the record's own start
+  std::unique_ptr<TZmHMI> root(NewObject<TZmHMI>());
+  std::string error;
+  EXPECT_FALSE(LoadProjectFromBytes(*root, file.Buffer(), error));
+  EXPECT_EQ(error, "???????????: a record's end lies outside its data at offset 30");
+  EXPECT_EQ(ShownName(std::string(200, 'x')), std::string(80, 'x') + "...");
+  EXPECT_EQ(ShownName("Pumpen \xC3\xBC\x01"), "Pumpen \xC3\xBC?");
+}
