@@ -1,8 +1,8 @@
-// Feeds arbitrary bytes to the readers of a language folder's text files
-// ("StrTab.ini" and "StrRes.ini", both given the input, from memory) and
-// then uses every numbered text the way the program does: as a text, as a
-// format of the safe formatter, as a choice list, and form values as
-// references to texts.
+// Feeds arbitrary bytes to the reader of a language folder's text files,
+// from memory (StrRes.ini is read by the same reader, so it stays empty and
+// each input is parsed once), and then uses every numbered text the way the
+// program does: as a text, as a format of the safe formatter, as a choice
+// list, and values as references to texts.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   std::span<const uint8_t> bytes(data, size);
   TZmLanguageResources language("");
-  if (!language.AddLanguageFromBytes(1033, bytes, bytes) || language.SelectLanguage(1033) != 0) return 0;
+  if (!language.AddLanguageFromBytes(1033, bytes, {}) || language.SelectLanguage(1033) != 0) return 0;
   const TZmTextTable* table = language.GetTextTable();
   size_t used = 0;
   for (const std::string& key : table->Keys()) {
