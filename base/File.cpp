@@ -11,7 +11,13 @@
 
 #include <algorithm>
 
+#include "base/Texts.h"
 #include "base/Utf.h"
+
+namespace {
+// Language texts: not a regular file, too large, cut short while read.
+enum : int { kNotAFileText = 9831, kTooLargeText = 9832, kReadErrorText = 9833 };
+}  // namespace
 
 bool FileExists(const std::string& path)
 {
@@ -29,12 +35,12 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = path + ": not a regular file";
+    error = path + ": " + MessageText(kNotAFileText);
     ::close(fd);
     return false;
   }
   if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-    error = path + ": file too large";
+    error = path + ": " + MessageText(kTooLargeText);
     ::close(fd);
     return false;
   }
@@ -48,7 +54,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
   }
   ::close(fd);
   if (got != out.size()) {
-    error = path + ": read error";
+    error = path + ": " + MessageText(kReadErrorText);
     out.clear();
     return false;
   }

@@ -252,6 +252,20 @@ bool TZmLanguageResources::AddLanguage(int32_t id)
   return true;
 }
 
+bool TZmLanguageResources::AddLanguageFromBytes(int32_t id, std::span<const uint8_t> strTab,
+                                                std::span<const uint8_t> strRes)
+{
+  if (!FindLocale(id)) return false;
+  if (Find(id)) return true;
+  auto lang = std::make_unique<TZmLanguageResource>();
+  lang->ID = id;
+  lang->Folder = Program + std::to_string(id) + "/";
+  lang->StrTab.LoadFromBytes(strTab);
+  lang->StrRes.LoadFromBytes(strRes);
+  List.push_back(std::move(lang));
+  return true;
+}
+
 int TZmLanguageResources::SelectLanguage(int32_t id)
 {
   const TZmLanguageResource* lang = Find(id);

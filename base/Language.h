@@ -103,6 +103,10 @@ public:
   // "StrRes.ini" either in its folder or in ProgramFolder; true when it is
   // installed (already or now).
   bool AddLanguage(int32_t id);
+  // A language whose two files are given as their bytes rather than read
+  // from its folder (the fuzz target of language files). False when id is
+  // not a known locale; true when it is installed (already or now).
+  bool AddLanguageFromBytes(int32_t id, std::span<const uint8_t> strTab, std::span<const uint8_t> strRes);
   // 0 on success; falls back to English when id is not installed. -1 when
   // neither is installed; the current language then stays as it was.
   int SelectLanguage(int32_t id);

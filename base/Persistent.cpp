@@ -3,11 +3,100 @@
 #include <cstring>
 #include <memory>
 
+#include "base/Format.h"
+#include "base/Texts.h"
+
 namespace {
 
 bool NameLess(const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; }
 
-[[noreturn]] void ReadError() { throw EZmStreamError(kStreamReadError); }
+// Language texts of read errors.
+enum : int {
+  kAtOffsetText = 9800,     // where: what at offset N
+  kNowhereAtText = 9801,    // what at offset N (before any record)
+  kWithoutOffsetText = 9802,
+  kPropertyText = 9803,     // class, property P
+  kNamedText = 9804,        // class 'name'
+  kPathSeparatorText = 9805,
+  kDigitGroupText = 9806,   // the thousands separator of offsets
+  kFaultTexts = 9810,       // + TZmReadFault
+};
+
+// The records being read, outermost first, so that an error raised deep
+// inside names where it happened. One per SerializeObjectTo in Read mode.
+struct TReadFrame {
+  std::string Class, Name, Property;
+};
+thread_local std::vector<TReadFrame> gReading;
+
+struct TReadScope {
+  TReadScope() { gReading.emplace_back(); }
+  ~TReadScope() { gReading.pop_back(); }
+  TReadScope(const TReadScope&) = delete;
+  TReadScope& operator=(const TReadScope&) = delete;
+};
+
+TReadFrame* CurrentFrame() { return gReading.empty() ? nullptr : &gReading.back(); }
+
+void NowReading(const std::string& property)
+{
+  if (TReadFrame* f = CurrentFrame()) f->Property = property;
+}
+
+std::string GroupedDigits(uint64_t v)
+{
+  const std::string digits = std::to_string(v), separator = GetText(kDigitGroupText);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i && (digits.size() - i) % 3 == 0) out += separator;
+    out += digits[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ShownName(const std::string& text)
+{
+  constexpr size_t kLongest = 80;
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (out.size() >= kLongest && (c & 0xC0) != 0x80) {
+      out += "...";
+      break;
+    }
+    out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+  }
+  return out;
+}
+
+namespace {
+
+// From the nearest record that has a name down to the one being read: the
+// named one says which of many it is, the last one where inside it.
+std::string ReadingPath()
+{
+  size_t from = 0;
+  for (size_t i = 0; i < gReading.size(); ++i)
+    if (!gReading[i].Name.empty()) from = i;
+  std::string path;
+  for (size_t i = from; i < gReading.size(); ++i) {
+    const TReadFrame& f = gReading[i];
+    if (f.Class.empty()) continue;  // its header was not read yet
+    std::string part =
+        f.Name.empty() ? ShownName(f.Class) : SafeFormat(MessageText(kNamedText), {ShownName(f.Class), ShownName(f.Name)});
+    if (!f.Property.empty()) part = SafeFormat(MessageText(kPropertyText), {part, ShownName(f.Property)});
+    if (!path.empty()) path += GetText(kPathSeparatorText);
+    path += part;
+  }
+  return path;
+}
+
+void ReadError(TZmReadFault fault, const TZmStream& s, size_t at) { ThrowReadError(fault, s, at); }
+
+// Properties that name a record (a scene's description, a group's name).
+const char* const kNamingProperties[] = {"Name", "Title", "FDescription", "Description"};
 
 std::map<std::string, TZmClassFactory, bool (*)(const std::string&, const std::string&)>& Registry()
 {
@@ -35,11 +124,27 @@ void WriteText(TZmStream& s, std::string_view utf8)
   for (char16_t c : u) s.WriteU16(c);
 }
 
+[[noreturn]] void ThrowReadError(TZmReadFault fault, const TZmStream& stream, size_t at)
+{
+  const std::string what = MessageText(kFaultTexts + static_cast<int>(fault));
+  const std::string where = ReadingPath();
+  std::string text;
+  if (stream.Origin == TZmStream::kNoOrigin)
+    text = where.empty() ? what : SafeFormat(MessageText(kWithoutOffsetText), {where, what});
+  else if (where.empty())
+    text = SafeFormat(MessageText(kNowhereAtText), {what, GroupedDigits(uint64_t(stream.Origin) + at)});
+  else
+    text = SafeFormat(MessageText(kAtOffsetText), {where, what, GroupedDigits(uint64_t(stream.Origin) + at)});
+  throw EZmStreamError(text);
+}
+
 std::string ReadText(TZmStream& s)
 {
+  const size_t at = s.Position();
   uint32_t n;
-  if (!s.ReadU32(n)) ReadError();
-  if (n > s.Remaining() / 2) ReadError();  // never allocate from a length the bytes cannot back
+  if (!s.ReadU32(n)) ReadError(TZmReadFault::TextCut, s, at);
+  // Never allocate from a length the bytes cannot back.
+  if (n > s.Remaining() / 2) ReadError(TZmReadFault::TextCut, s, at);
   std::u16string u(n, u'\0');
   for (uint32_t i = 0; i < n; ++i) {
     uint16_t c;
@@ -77,31 +182,51 @@ TZmSerialization::TZmSerialization(TZmPersistent* object, TZmStream* stream, int
 {
   if (Mode != Read) return;
   TZmStream& s = *Stream;
+  TReadFrame* frame = CurrentFrame();
   size_t start = s.Position();
   std::string name;
   if (s.Remaining() >= 4) name = ReadText(s);
+  if (frame) frame->Class = name.empty() ? Object->ClassName() : name;
+  const size_t endAt = s.Position();
   uint32_t end;
-  if (!s.ReadU32(end)) ReadError();
+  if (!s.ReadU32(end)) ReadError(TZmReadFault::HeaderCut, s, start);
   // End is an absolute offset after the record: it can neither point back
   // into the header just read nor beyond the holding stream.
-  if (end < s.Position() || end > s.Size() || end <= start) ReadError();
+  if (end < s.Position() || end > s.Size() || end <= start) ReadError(TZmReadFault::EndOutside, s, endAt);
   if (!EqualsNoCase(name, Object->ClassName())) {
     s.Seek(end);
     return;
   }
   uint32_t count;
-  if (!s.ReadU32(count)) ReadError();
+  if (!s.ReadU32(count)) ReadError(TZmReadFault::HeaderCut, s, start);
   for (uint32_t i = 0; i < count; ++i) {
     std::string prop = ReadText(s);
+    if (frame) frame->Property = prop;
+    const size_t lenAt = s.Position();
     uint32_t len;
-    if (!s.ReadU32(len)) ReadError();
-    if (len > s.Remaining()) ReadError();
+    if (!s.ReadU32(len)) ReadError(TZmReadFault::PropertyCut, s, lenAt);
+    if (len > s.Remaining()) ReadError(TZmReadFault::PropertyCut, s, lenAt);
     TZmStream blob;
     blob.Buffer().assign(s.Data() + s.Position(), s.Data() + s.Position() + len);
+    if (s.Origin != TZmStream::kNoOrigin) blob.Origin = s.Origin + s.Position();
     s.Seek(s.Position() + len);
     Blobs.insert_or_assign(prop, std::move(blob));  // the last entry of a name wins
   }
-  if (s.Position() > end) ReadError();
+  if (frame) frame->Property.clear();  // the record as a whole ran over
+  if (s.Position() > end) ReadError(TZmReadFault::RecordPastEnd, s, end);
+  if (!frame) return;
+  for (const char* naming : kNamingProperties) {
+    auto it = Blobs.find(naming);
+    if (it == Blobs.end() || it->second.Size() < 5 || it->second.Data()[0] != tagString) continue;
+    TZmStream text(it->second.Buffer());
+    text.Seek(1);
+    try {
+      frame->Name = ReadText(text);
+    } catch (const EZmStreamError&) {
+      frame->Name.clear();  // said when the property itself is read
+    }
+    if (!frame->Name.empty()) break;
+  }
 }
 
 void TZmSerialization::Flush()
@@ -123,6 +248,7 @@ void TZmSerialization::Flush()
 
 TZmStream& TZmSerialization::BlobForRead(const std::string& name)
 {
+  if (Mode == Read) NowReading(name);
   TZmStream& b = Blobs[name];
   b.Seek(0);
   return b;
@@ -200,6 +326,7 @@ void TZmSerialization::SerializeString(const char* name, std::string& v)
   if (it == Blobs.end()) return;
   TZmStream& b = it->second;
   if (b.Size() < 5 || b.Data()[0] != tagString) return;
+  NowReading(name);
   b.Seek(1);
   v = ReadText(b);
 }
@@ -222,10 +349,11 @@ void TZmSerialization::SerializeFont(const char* name, TZmFontValue& v)
   if (it == Blobs.end()) return;
   TZmStream& b = it->second;
   if (b.Size() < 5 || b.Data()[0] != tagFont) return;
+  NowReading(name);
   b.Seek(1);
   uint32_t n;
   b.ReadU32(n);
-  if (n > b.Remaining() / 2) ReadError();
+  if (n > b.Remaining() / 2) ReadError(TZmReadFault::TextCut, b, 1);
   std::u16string u;
   for (uint32_t i = 0; i < n; ++i) {
     uint16_t c;
@@ -236,7 +364,8 @@ void TZmSerialization::SerializeFont(const char* name, TZmFontValue& v)
   if (!u.empty() && u.back() == 0) u.pop_back();
   TZmFontValue f;
   f.Name = Utf16ToUtf8(u);
-  if (!b.ReadI32(f.Size) || !b.ReadU8(f.Charset) || !b.ReadU8(f.Style)) ReadError();
+  const size_t rest = b.Position();
+  if (!b.ReadI32(f.Size) || !b.ReadU8(f.Charset) || !b.ReadU8(f.Style)) ReadError(TZmReadFault::ValueCut, b, rest);
   v = f;
 }
 
@@ -255,11 +384,13 @@ static bool ReadBlock(TZmSerialization::Bag& blobs, const char* name, TZmStream&
   if (it == blobs.end()) return false;
   TZmStream& b = it->second;
   if (b.Size() < 5 || b.Data()[0] != tag) return false;
+  NowReading(name);
   b.Seek(1);
   uint32_t len;
   b.ReadU32(len);
-  if (len > b.Remaining()) ReadError();
+  if (len > b.Remaining()) ReadError(TZmReadFault::PropertyCut, b, 1);
   v.Buffer().assign(b.Data() + 5, b.Data() + 5 + len);
+  v.Origin = b.Origin == TZmStream::kNoOrigin ? b.Origin : b.Origin + 5;
   v.Seek(0);
   return true;
 }
@@ -297,12 +428,19 @@ void TZmSerialization::SerializeObject(const char* name, TZmPersistent* sub)
   if (it == Blobs.end()) return;
   TZmStream& b = it->second;
   if (b.Size() < 5 || b.Data()[0] != tagObject) return;
+  NowReading(name);
   b.Seek(1);
   SerializeObjectTo(sub, Read, b);
 }
 
 void SerializeObjectTo(TZmPersistent* object, int32_t mode, TZmStream& stream)
 {
+  if (mode == TZmSerialization::Read) {
+    TReadScope reading;
+    TZmSerialization s(object, &stream, mode);
+    object->Serialize(s);
+    return;
+  }
   TZmSerialization s(object, &stream, mode);
   object->Serialize(s);
   s.Flush();
@@ -328,7 +466,8 @@ bool ReadObjectListHeader(TZmStream& in, std::string_view ownerClass, int32_t& c
 {
   in.Seek(0);
   std::string owner = ReadText(in);
-  if (!in.ReadI32(count)) ReadError();
+  const size_t at = in.Position();
+  if (!in.ReadI32(count)) ReadError(TZmReadFault::HeaderCut, in, at);
   return owner == ownerClass;
 }
 

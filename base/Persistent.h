@@ -27,7 +27,27 @@ public:
   explicit EZmStreamError(const std::string& what) : std::runtime_error(what) {}
 };
 
-inline constexpr const char* kStreamReadError = "Stream read error";
+// What went wrong where a record could not be read; each says it in a
+// language text (TZmReadFault::Text).
+enum class TZmReadFault {
+  TextCut,        // a text's count runs past the data
+  PropertyCut,    // a property's length runs past the data
+  RecordPastEnd,  // the entries of a record run past its End
+  EndOutside,     // a record's End lies outside its data
+  HeaderCut,      // a record or list header is cut short
+  ValueCut,       // a value inside a property is cut short
+};
+
+// Raises EZmStreamError naming the record being read (its class, its name
+// where it has one, and the property), what went wrong and the offset in
+// the data the stream was taken from (stream.Origin + at; left out when the
+// stream has no origin). Every failed read of a record goes through here.
+[[noreturn]] void ThrowReadError(TZmReadFault fault, const TZmStream& stream, size_t at);
+
+// A name read from a file (a class, a record's name, a property) as a
+// message shows it: a file may hold anything there, so control characters
+// (a zero would end the message early) become '?' and a long name is cut.
+std::string ShownName(const std::string& text);
 
 enum TZmTag : uint8_t {
   tagInt8 = 1,

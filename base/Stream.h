@@ -83,6 +83,12 @@ public:
   const std::vector<uint8_t>& Buffer() const { return Buf; }
   TZmByteReader Reader() const { return TZmByteReader(Buf, Pos); }
 
+  // Where byte 0 of this stream lies in the data it was taken from (a
+  // property blob in the project body), so that a reader can say where in
+  // the file it failed; kNoOrigin when the stream stands on its own.
+  static constexpr size_t kNoOrigin = SIZE_MAX;
+  size_t Origin = kNoOrigin;
+
 private:
   std::vector<uint8_t> Buf;
   size_t Pos = 0;

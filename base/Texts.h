@@ -7,3 +7,6 @@
 using TZmTextLookup = std::function<std::string(int number)>;
 void SetTextLookup(TZmTextLookup lookup);
 std::string GetText(int number);
+// The text of a message (an error, a warning): the numbered text, or "#N"
+// when no language holds it, so that a failure is never said as nothing.
+std::string MessageText(int number);

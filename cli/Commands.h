@@ -57,7 +57,9 @@ bool RenderAllScenes(const std::string& path, const std::string& folder, bool ba
 // give; Trace writes every frame of the panel's ports. The result is the
 // exit status: 0 when the image runs, 3 when the panel refuses it (the
 // reason in `error`; screens and state are written all the same), 1 for
-// any other failure.
+// any other failure. A PC port that fails while the panel runs is said on
+// `problems` as it happens, once; the panel runs on without it and the
+// state marks the port as lost.
 struct TZmSimulateOptions {
   std::string File;
   uint64_t For = 1000;
@@ -74,7 +76,7 @@ struct TZmSimulateOptions {
   std::vector<std::string> Set;   // "ADDRESS=VALUE", applied after the values file
   std::string Trace;              // the line monitor's records, written at the end
 };
-int SimulateCommand(const TZmSimulateOptions& options, std::ostream& out, std::string& error);
+int SimulateCommand(const TZmSimulateOptions& options, std::ostream& out, std::ostream& problems, std::string& error);
 
 struct TZmDownloadOptions {
   std::string File;

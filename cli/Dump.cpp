@@ -73,8 +73,9 @@ class TDumper {
 public:
   explicit TDumper(std::string& out) : Out(out) {}
   // The record at `pos` of `data` (End counts from the start of `data`),
-  // strictly: End must be the position after its last entry.
-  bool Record(std::span<const uint8_t> data, size_t& pos, int depth, int indent);
+  // strictly: End must be the position after its last entry. `storedEnd`,
+  // when given, is shown as the End the file holds instead.
+  bool Record(std::span<const uint8_t> data, size_t& pos, int depth, int indent, const uint32_t* storedEnd = nullptr);
   void Key(const char* key, int indent)
   {
     Newline(indent);
@@ -148,7 +149,7 @@ void TDumper::Hex(std::span<const uint8_t> bytes)
   Out += '"';
 }
 
-bool TDumper::Record(std::span<const uint8_t> data, size_t& pos, int depth, int indent)
+bool TDumper::Record(std::span<const uint8_t> data, size_t& pos, int depth, int indent, const uint32_t* storedEnd)
 {
   const size_t mark = Out.size();
   auto fail = [&] {
@@ -164,6 +165,11 @@ bool TDumper::Record(std::span<const uint8_t> data, size_t& pos, int depth, int 
   Key("class", indent + 1);
   String(cls);
   Out += ',';
+  if (storedEnd) {
+    Key("end", indent + 1);
+    Number(*storedEnd);
+    Out += ',';
+  }
   Key("properties", indent + 1);
   Out += '[';
   for (uint32_t i = 0; i < count; ++i) {
@@ -506,6 +512,91 @@ bool RecordOrHexBytes(const Json* j, TZmStream& out, TPacker& packer)
   return packer.Record(*j, out, 0, 1);
 }
 
+// The file-information record as loading reads it, where it is no strict
+// record: loading skips a record of another class to its End, and reads the
+// properties of its own class without caring where End points. The first
+// keeps its bytes as "skipped", the second shows the End it holds as "end";
+// either way pack gives the same bytes back. What loading refuses is said
+// in loading's words, with the offset of the byte at fault. `pos` becomes
+// the start of the compressed body, as for loading.
+bool LenientFileInformation(std::span<const uint8_t> file, TDumper& out, std::string& json, size_t& pos,
+                            std::string& error)
+{
+  TZmStream stream(std::vector<uint8_t>(file.begin(), file.end()));
+  stream.Origin = 0;
+  stream.Seek(4);
+  TZmFileInf info;
+  try {
+    SerializeObjectTo(&info, TZmSerialization::Read, stream);
+  } catch (const EZmStreamError& e) {
+    error = e.what();
+    return false;
+  }
+  const size_t body = stream.Position();
+  TZmByteReader r(file, 4);
+  std::string cls;
+  uint32_t end = 0;
+  const bool named = ReadText16(r, cls) && r.ReadU32(end);
+  const size_t afterEnd = r.Position();
+  if (named && EqualsNoCase(cls, info.ClassName())) {
+    // The properties up to where the body starts, with End put right.
+    std::vector<uint8_t> fixed(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(body));
+    PutU32(fixed.data() + afterEnd - 4, static_cast<uint32_t>(body));
+    size_t at = 4;
+    if (out.Record(fixed, at, 1, 1, &end)) {
+      pos = body;
+      return true;
+    }
+  } else if (named) {
+    json += '{';
+    out.Key("class", 2);
+    out.String(cls);
+    json += ',';
+    out.Key("skipped", 2);
+    out.Hex(file.subspan(afterEnd, body - afterEnd));
+    out.Newline(1);
+    json += '}';
+    pos = body;
+    return true;
+  }
+  // A class name JSON cannot hold (an unpaired surrogate), or properties that are not.
+  json += "{\"hex\":";
+  out.Hex(file.subspan(4, body - 4));
+  json += '}';
+  pos = body;
+  return true;
+}
+
+// The file-information record: as any record, or with the End it holds
+// ("end"), or as a class name and the bytes loading skips ("skipped").
+bool FileInformation(const Json* j, TZmStream& out, TPacker& packer)
+{
+  if (!j || (!Member(*j, "end") && !Member(*j, "skipped"))) return RecordOrHexBytes(j, out, packer);
+  const std::string* cls = GetString(Member(*j, "class"));
+  if (!cls) return packer.Fail("a record needs \"class\"");
+  if (const Json* skipped = Member(*j, "skipped")) {
+    std::vector<uint8_t> bytes;
+    const std::string* hex = GetString(skipped);
+    if (!hex || !FromHex(*hex, bytes)) return packer.Fail("bad \"skipped\" hex");
+    WriteText(out, *cls);
+    const size_t endAt = out.Size();
+    out.WriteU32(0);
+    out.Write(bytes);
+    out.PatchU32(endAt, static_cast<uint32_t>(out.Size()));
+    return true;
+  }
+  int64_t end;
+  if (!GetInt(Member(*j, "end"), 0, 0xFFFFFFFFll, end)) return packer.Fail("\"end\" must be a 32-bit unsigned number");
+  const size_t start = out.Size();
+  if (!packer.Record(*j, out, 0, 1)) return false;
+  // End follows the class name.
+  TZmByteReader r(out.Bytes(), start);
+  uint32_t units = 0;
+  r.ReadU32(units);
+  out.PatchU32(start + 4 + 2 * size_t(units), static_cast<uint32_t>(end));
+  return true;
+}
+
 }  // namespace
 
 bool DumpProject(std::span<const uint8_t> file, std::string& json, std::string& error)
@@ -523,8 +614,7 @@ bool DumpProject(std::span<const uint8_t> file, std::string& json, std::string& 
   out.Key("fileInformation", 1);
   // The file-information record counts the magic in its End.
   size_t pos = 4;
-  if (!out.Record(file, pos, 1, 1)) {
-    error = "the file-information record is damaged";
+  if (!out.Record(file, pos, 1, 1) && !LenientFileInformation(file, out, json, pos, error)) {
     json.clear();
     return false;
   }
@@ -582,7 +672,7 @@ bool PackProject(const std::string& json, std::vector<uint8_t>& file, std::strin
   }
   TZmStream out;
   out.Write(magic->data(), 4);
-  if (!RecordOrHexBytes(Member(top, "fileInformation"), out, packer)) {
+  if (!FileInformation(Member(top, "fileInformation"), out, packer)) {
     error = "fileInformation: " + error;
     return false;
   }
@@ -602,8 +692,26 @@ bool PackProject(const std::string& json, std::vector<uint8_t>& file, std::strin
   }
   body.SeekEnd();
   body.Write(trailing);
+  const size_t bodyAt = out.Size();
   out.Write(Deflate(body.Bytes()));
   out.Write(after);
+  // What is packed opens, and dumps again: loading must take the project
+  // data to start where it was put.
+  TZmStream check(out.Buffer());
+  check.Origin = 0;
+  check.Seek(4);
+  TZmFileInf info;
+  try {
+    SerializeObjectTo(&info, TZmSerialization::Read, check);
+  } catch (const EZmStreamError& e) {
+    error = std::string("fileInformation: ") + e.what();
+    return false;
+  }
+  if (check.Position() != bodyAt) {
+    error = "fileInformation: loading would look for the project data at offset " + std::to_string(check.Position()) +
+            ", not at " + std::to_string(bodyAt);
+    return false;
+  }
   file = std::move(out.Buffer());
   return true;
 }

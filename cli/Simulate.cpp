@@ -37,7 +37,7 @@ bool ParseTime(const std::string& text, uint64_t& ms)
 
 }  // namespace
 
-int SimulateCommand(const TZmSimulateOptions& o, std::ostream& out, std::string& error)
+int SimulateCommand(const TZmSimulateOptions& o, std::ostream& out, std::ostream& problems, std::string& error)
 {
   // Screens at given times, checked before anything runs.
   std::multimap<uint64_t, std::string> shots;
@@ -158,7 +158,9 @@ int SimulateCommand(const TZmSimulateOptions& o, std::ostream& out, std::string&
   // still written.
   auto shot = shots.begin();
   bool saved = true;
+  TZmPortWatch watch;  // as the simulation window watches its ports
   sim.RunUntil(o.For, [&] {
+    for (const TZmPortProblem& p : watch.Check(sim.Line(0), sim.Line(1))) problems << "kestrava-cli: " << p.Text() << std::endl;
     for (; saved && shot != shots.end() && shot->first == sim.Time(); ++shot) saved = sim.SaveScreen(shot->second, error);
     return saved && !StopRequested();
   });

@@ -187,7 +187,7 @@ static int Main(int argc, char** argv)
     return 0;
   }
   if (*simulate) {
-    const int status = SimulateCommand(sim, std::cout, error);
+    const int status = SimulateCommand(sim, std::cout, std::cerr, error);
     if (status != 0) std::cerr << "kestrava-cli: " << error << "\n";
     return status;
   }

@@ -1,5 +1,7 @@
 #include "compiler/Parser.h"
 
+#include "base/Format.h"
+#include "base/Texts.h"
 #include "base/Utf.h"
 #include "devices/RegRule.h"
 
@@ -474,12 +476,14 @@ bool wxParser::IsConstant(std::string_view t, uint32_t& value)
 std::string wxParser::ErrorText() const
 {
   if (Ok()) return {};
-  if (Errors.empty()) return "unexpected text after the expression";
+  // Language texts of what is wrong with an expression.
+  enum : int { kTrailing = 9876, kBadNumber, kParenthesis, kTooLong, kReal, kIncomplete };
+  if (Errors.empty()) return MessageText(kTrailing);
   switch (Errors.front()) {
-    case parserErrorBadNumber: return "a number is not a valid constant (decimal, or with H, O or B, within 32 bits)";
-    case parserErrorParenthesis: return "a parenthesis is missing";
-    case parserErrorTooLong: return "the expression is longer than 4096 characters";
-    case parserErrorReal: return "numbers with a decimal point are not accepted";
-    default: return "the expression is not complete or has a character it does not allow";
+    case parserErrorBadNumber: return MessageText(kBadNumber);
+    case parserErrorParenthesis: return MessageText(kParenthesis);
+    case parserErrorTooLong: return SafeFormat(MessageText(kTooLong), {int64_t(kMaxExpressionText)});
+    case parserErrorReal: return MessageText(kReal);
+    default: return MessageText(kIncomplete);
   }
 }

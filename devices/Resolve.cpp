@@ -1,8 +1,22 @@
 #include "devices/Resolve.h"
 
+#include "base/Format.h"
+#include "base/Texts.h"
 #include "devices/Devices.h"
 #include "devices/Protocols.h"
 #include "devices/RegRule.h"
+
+namespace {
+// Why an address names no register (language texts).
+enum : int {
+  kNoRuleText = 9870,         // controller, address
+  kEmptyText = 9871,
+  kBadStationText = 9872,     // address
+  kNoStationText = 9873,      // station
+  kNoControllerText = 9874,   // station
+  kPastInternalText = 9875,   // address, internal registers
+};
+}  // namespace
 
 int64_t InternalWords(int32_t dataType, int32_t count)
 {
@@ -44,7 +58,7 @@ TZmResolved MatchController(TZmController& controller, std::string_view address,
       return w;
     }
   }
-  r.Error = "no register rule of " + controller.Name + " matches \"" + std::string(address) + "\"";
+  r.Error = SafeFormat(MessageText(kNoRuleText), {controller.Name, std::string(address)});
   return r;
 }
 
@@ -54,7 +68,7 @@ TZmResolved ResolveAddress(const TZmDevices& devices, std::string_view address, 
   TZmResolved r;
   TZmStationSplit split = SplitStation(address);
   if (split.Rest.empty()) {
-    r.Error = address.empty() ? "empty address" : "invalid station number in \"" + std::string(address) + "\"";
+    r.Error = address.empty() ? MessageText(kEmptyText) : SafeFormat(MessageText(kBadStationText), {std::string(address)});
     return r;
   }
   int32_t tries[2] = {split.Station, -1};
@@ -62,14 +76,14 @@ TZmResolved ResolveAddress(const TZmDevices& devices, std::string_view address, 
     tries[0] = 0;
     tries[1] = 255;
   }
-  std::string lastError = "no station " + std::to_string(split.Station);
+  std::string lastError = SafeFormat(MessageText(kNoStationText), {split.Station});
   for (int32_t id : tries) {
     if (id < 0) continue;
     const TZmStation* st = devices.FindStation(id);
     if (!st) continue;
     TZmController* c = st->Controller();
     if (!c) {
-      lastError = "station " + std::to_string(id) + " has no controller";
+      lastError = SafeFormat(MessageText(kNoControllerText), {id});
       continue;
     }
     TZmResolved m = MatchController(*c, split.Rest, dataType, count, acceptedKinds);
@@ -83,7 +97,7 @@ TZmResolved ResolveAddress(const TZmDevices& devices, std::string_view address, 
       int64_t words = InternalWords(m.Bit >= 0 ? 4 : dataType, count);
       if (int64_t(m.Value) + words > regCnt) {
         m.Ok = false;
-        m.Error = "\"" + std::string(address) + "\" reaches past the " + std::to_string(regCnt) + " internal registers";
+        m.Error = SafeFormat(MessageText(kPastInternalText), {std::string(address), regCnt});
         return m;
       }
       m.Reference = kRegRefClassMemory + static_cast<uint32_t>(m.Value) * 16 + static_cast<uint32_t>(m.Bit >= 0 ? m.Bit : 0);

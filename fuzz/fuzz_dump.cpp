@@ -2,15 +2,19 @@
 // Whatever it dumps packs back to the same file: byte for byte where the
 // compressed body is as this program compresses it, and otherwise with the
 // same bytes around an equivalent compressed body (deflate has many
-// encodings of one body; pack makes the one zlib makes).
+// encodings of one body; pack makes the one zlib makes). And what loading
+// reads, dump reads.
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "base/Record.h"
+#include <memory>
+
+#include "base/Persistent.h"
 #include "cli/Commands.h"
 #include "model/Project.h"
+#include "model/Startup.h"
 
 namespace {
 
@@ -19,12 +23,20 @@ struct TParts {
   bool Canonical = false;
 };
 
-// Magic and file information, the inflated body, the bytes after it.
+// Magic and file information (where loading takes the body to start), the
+// inflated body, the bytes after it.
 bool Split(std::span<const uint8_t> file, TParts& p)
 {
-  size_t pos = 4;
-  TZmRawRecord info;
-  if (file.size() < 4 || !ParseRawRecord(file, pos, info)) return false;
+  if (file.size() < 4) return false;
+  TZmStream head(std::vector<uint8_t>(file.begin(), file.end()));
+  head.Seek(4);
+  TZmFileInf info;
+  try {
+    SerializeObjectTo(&info, TZmSerialization::Read, head);
+  } catch (const EZmStreamError&) {
+    return false;
+  }
+  const size_t pos = head.Position();
   p.Head.assign(file.begin(), file.begin() + pos);
   std::string error;
   size_t used = 0;
@@ -40,10 +52,14 @@ bool Split(std::span<const uint8_t> file, TParts& p)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+  static const bool started = (StartProgram({}), true);
+  (void)started;
   std::string json, error;
   std::span<const uint8_t> file(data, size);
   if (!DumpProject(file, json, error)) {
     if (error.empty()) __builtin_trap();
+    std::unique_ptr<TZmHMI> root(NewObject<TZmHMI>());
+    if (LoadProjectFromBytes(*root, file, error)) __builtin_trap();  // loading reads what dump refused
     return 0;
   }
   std::vector<uint8_t> back;

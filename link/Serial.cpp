@@ -14,9 +14,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/Texts.h"
 #include "base/Utf.h"
 
 namespace {
+
+// Why a port cannot be used, where the system gives no reason of its own.
+enum : int { kDisconnectedText = 9860, kInUseText = 9861, kNotSerialText = 9862 };
 
 speed_t SpeedOf(int32_t baud)
 {
@@ -101,10 +105,10 @@ bool TZmSerial::Open()
   // Exclusive use: a second opener (in this or another program) is refused.
   bool ok = true;
   if (flock(Fd, LOCK_EX | LOCK_NB) != 0) {
-    LastError = "the port is in use by another program";
+    LastError = MessageText(kInUseText);
     ok = false;
   } else if (!isatty(Fd)) {
-    LastError = "not a serial device";
+    LastError = MessageText(kNotSerialText);
     ok = false;
   } else if (!Apply()) {
     if (LastError.empty()) Fail("line settings");
@@ -141,7 +145,7 @@ int32_t TZmSerial::Read(uint8_t* buffer, int32_t max)
   pollfd p{Fd, POLLIN, 0};
   if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN)) {
     // The device went away under the open handle (adapter unplugged).
-    LastError = "the port was disconnected";
+    LastError = MessageText(kDisconnectedText);
     PortLost = true;
     return 0;
   }

@@ -33,14 +33,6 @@ void SceneSize(const TZmScene* scene, int32_t& w, int32_t& h)
   }
 }
 
-// A scaled coordinate, kept within the range of a coordinate whatever the
-// stored rectangle and the factor are.
-int32_t ScaledCoordinate(int32_t v, double f)
-{
-  double x = std::trunc(v * f);
-  if (std::isnan(x)) return v;
-  return static_cast<int32_t>(std::clamp(x, double(INT32_MIN), double(INT32_MAX)));
-}
 
 }  // namespace
 
@@ -106,24 +98,26 @@ void TZmComponent::PrepareContext(TZmDC& dc, const TZmModel* model)
   dc.ColorFormat = model->ColorFormat;
 }
 
+TZmCoordArea TZmComponent::Area() const
+{
+  int32_t w, h;
+  SceneSize(OwnerScene(), w, h);
+  return TZmCoordArea::OfSize(w, h);
+}
+
 void TZmComponent::SetBounds(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
   Rect = {left, top, right, bottom};
   if (!OwnerScene()) return;
   if (Rect.Left > Rect.Right) std::swap(Rect.Left, Rect.Right);
   if (Rect.Top > Rect.Bottom) std::swap(Rect.Top, Rect.Bottom);
-  int32_t w, h;
-  SceneSize(OwnerScene(), w, h);
-  if (w > 0 && h > 0) {  // an unknown model must not collapse objects to nothing
-    Rect.Left = std::clamp(Rect.Left, 0, w - 1);
-    Rect.Right = std::clamp(Rect.Right, 0, w - 1);
-    Rect.Top = std::clamp(Rect.Top, 0, h - 1);
-    Rect.Bottom = std::clamp(Rect.Bottom, 0, h - 1);
-  }
+  const TZmCoordArea area = Area();
+  Rect = {area.ClampX(Rect.Left), area.ClampY(Rect.Top), area.ClampX(Rect.Right), area.ClampY(Rect.Bottom)};
   if (KeepSquareFlag) {
-    int32_t d = std::min(Rect.Right - Rect.Left, Rect.Bottom - Rect.Top);
-    Rect.Right = Rect.Left + d;
-    Rect.Bottom = Rect.Top + d;
+    // The spans may reach 2^32 - 1: the square's side never leaves the rectangle.
+    const int64_t d = std::min(SpanOf(Rect.Left, Rect.Right), SpanOf(Rect.Top, Rect.Bottom));
+    Rect.Right = SatAdd(Rect.Left, d);
+    Rect.Bottom = SatAdd(Rect.Top, d);
   }
   if (Owner) Owner->MarkDirty();
 }
@@ -191,21 +185,8 @@ void TZmComponent::MoveHandle(TZmDC* dc, int32_t handle, int32_t dx, int32_t dy)
     case 5: add(r.Bottom, dy); break;
     case 6: add(r.Right, dx); break;
     case 7: add(r.Top, dy); break;
-    case 15: {
-      add(r.Left, dx); add(r.Right, dx); add(r.Top, dy); add(r.Bottom, dy);
-      // A move keeps the object's size: push it back inside instead of squashing it.
-      int32_t w, h;
-      SceneSize(OwnerScene(), w, h);
-      if (w > 0 && h > 0) {
-        int64_t sx = 0, sy = 0;
-        if (std::max(r.Left, r.Right) > w - 1) sx = int64_t(w) - 1 - std::max(r.Left, r.Right);
-        if (std::min(r.Left, r.Right) + sx < 0) sx = -int64_t(std::min(r.Left, r.Right));
-        if (std::max(r.Top, r.Bottom) > h - 1) sy = int64_t(h) - 1 - std::max(r.Top, r.Bottom);
-        if (std::min(r.Top, r.Bottom) + sy < 0) sy = -int64_t(std::min(r.Top, r.Bottom));
-        add(r.Left, sx); add(r.Right, sx); add(r.Top, sy); add(r.Bottom, sy);
-      }
-      break;
-    }
+    // A move keeps the object's size: pushed back inside instead of squashed.
+    case 15: r = Area().Moved(r, dx, dy); break;
     default: return;
   }
   if (!dc) {
@@ -279,8 +260,8 @@ void TZmComponent::PaintInfo(TZmDC& target, const TZmFontSpec& font, int32_t num
 
 void TZmComponent::Scale(double fx, double fy)
 {
-  int32_t l = ScaledCoordinate(Rect.Left, fx), r = ScaledCoordinate(Rect.Right, fx);
-  int32_t t = ScaledCoordinate(Rect.Top, fy), b = ScaledCoordinate(Rect.Bottom, fy);
+  int32_t l = SatCoord(Rect.Left * fx, Rect.Left), r = SatCoord(Rect.Right * fx, Rect.Right);
+  int32_t t = SatCoord(Rect.Top * fy, Rect.Top), b = SatCoord(Rect.Bottom * fy, Rect.Bottom);
   int32_t w, h;
   SceneSize(OwnerScene(), w, h);
   // The shift back is counted in 64 bits: the scaled rectangle may span the whole range.
@@ -348,9 +329,12 @@ size_t TZmComponentGroup::UnknownCount() const
 TZmRectValue TZmComponentGroup::GetBounds()
 {
   if (Dirty) {
+    // The members' union, from the first member: members may lie beyond
+    // 65536 or before -1, where the empty group's bounds would cut it.
     Union = {65536, 65536, -1, -1};
-    for (TZmComponent* m : Members) {
-      TZmRectValue r = m->GetBounds();
+    for (size_t i = 0; i < Members.size(); ++i) {
+      TZmRectValue r = Members[i]->GetBounds();
+      if (i == 0) Union = r;
       Union.Left = std::min(Union.Left, r.Left);
       Union.Top = std::min(Union.Top, r.Top);
       Union.Right = std::max(Union.Right, r.Right);
@@ -367,9 +351,18 @@ void TZmComponentGroup::SetBounds(int32_t left, int32_t top, int32_t right, int3
   // A group's rectangle is its members'; moving it moves them.
   TZmRectValue now = GetBounds();
   if (Members.empty()) return;
-  int32_t dx = left - now.Left, dy = top - now.Top;
-  if (dx == 0 && dy == 0 && right - left == now.Right - now.Left && bottom - top == now.Bottom - now.Top) return;
-  for (TZmComponent* m : Members) m->MoveHandle(nullptr, 15, dx, dy);
+  const int64_t dx = SpanOf(now.Left, left), dy = SpanOf(now.Top, top);
+  if (dx == 0 && dy == 0 && SpanOf(left, right) == SpanOf(now.Left, now.Right) &&
+      SpanOf(top, bottom) == SpanOf(now.Top, now.Bottom))
+    return;
+  // A move may span the whole range, more than one step of a handle can
+  // take; even a move by nothing puts the members where they may lie.
+  int64_t x = dx, y = dy;
+  do {
+    for (TZmComponent* m : Members) m->MoveHandle(nullptr, 15, SatCoord(x), SatCoord(y));
+    x -= SatCoord(x);
+    y -= SatCoord(y);
+  } while (x != 0 || y != 0);
   Dirty = true;
 }
 
@@ -426,11 +419,12 @@ void TZmComponentGroup::Serialize(TZmSerialization& s)
   TZmStream& blob = s.BlobForRead("Components");
   std::vector<uint8_t>& bytes = blob.Buffer();
   uint32_t len = bytes.size() >= 5 && bytes[0] == tagStream ? GetU32(bytes.data() + 1) : 0;
-  if (len > bytes.size() - 5) throw EZmStreamError(kStreamReadError);
+  if (len > bytes.size() - 5) ThrowReadError(TZmReadFault::PropertyCut, blob, 1);
   if (len) {
     bytes.erase(bytes.begin(), bytes.begin() + 5);
     bytes.resize(len);
     list = std::move(blob);
+    if (list.Origin != TZmStream::kNoOrigin) list.Origin += 5;
     list.Seek(0);
     ReadComponentList(list, *this);
   }
@@ -455,6 +449,9 @@ void TZmComponentGroup::WriteROM(TZmCompiler& compiler)
 }
 
 namespace {
+
+// Load warnings (language texts).
+enum : int { kUnknownClassText = 9829, kTooDeepText = 9830 };
 
 // Member lists of groups are read by recursion, each level holding its part
 // of the record while the levels below it are read: the depth is bounded so
@@ -487,14 +484,13 @@ void ReadComponentList(TZmStream& list, TZmComponentGroup& group)
       auto* keep = new TZmUnknownComponent(cls);
       keep->Initialize();
       obj.reset(keep);
-      AddLoadWarning("An object of class \"" + cls + "\" is not known to this version; it is kept as it is but not shown.");
+      AddLoadWarning(SafeFormat(MessageText(kUnknownClassText), {ShownName(cls)}));
     } else if (gGroupDepth > kMaxGroupDepth && dynamic_cast<TZmComponentGroup*>(obj.get())) {
       // Deeper than any drawing nests: kept as stored, like an unknown object.
       auto* keep = new TZmUnknownComponent(cls);
       keep->Initialize();
       obj.reset(keep);
-      AddLoadWarning("A group nested deeper than " + std::to_string(kMaxGroupDepth) +
-                     " levels is kept as it is but not shown.");
+      AddLoadWarning(SafeFormat(MessageText(kTooDeepText), {kMaxGroupDepth}));
     }
     SerializeObjectTo(obj.get(), TZmSerialization::Read, list);
     group.Append(static_cast<TZmComponent*>(obj.release()));
@@ -568,9 +564,12 @@ TZmRectValue TZmComponentRefs::Bounds()
 {
   TZmRectValue u{65536, 65536, -1, -1};
   if (Scene && Scene->FLock) return u;
+  bool first = true;  // the union starts from the first object, wherever it lies
   for (TZmComponent* c : Items) {
     if (c->FLock || c->OwnerScene() != Scene) continue;
     TZmRectValue r = c->GetBounds();
+    if (first) u = r;
+    first = false;
     u.Left = std::min(u.Left, r.Left);
     u.Top = std::min(u.Top, r.Top);
     u.Right = std::max(u.Right, r.Right);
@@ -621,7 +620,7 @@ bool TZmComponentRefs::ReadObjectList(TZmStream& in)
     return false;
   }
   int32_t count;
-  if (!in.ReadI32(count)) throw EZmStreamError(kStreamReadError);
+  if (!in.ReadI32(count)) ThrowReadError(TZmReadFault::HeaderCut, in, start);
   TGroupDepth level;  // a group in the list is at depth 1, as in a scene
   Clear();
   for (int32_t i = 0; i < count; ++i) {

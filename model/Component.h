@@ -9,6 +9,7 @@
 
 #include "base/Persistent.h"
 #include "graphics/DC.h"
+#include "model/Coords.h"
 
 class TZmScene;
 class TZmComponentGroup;
@@ -32,16 +33,6 @@ inline bool IsFocusable(uint32_t typeCode) { return typeCode >= 0x20000 && typeC
 struct TZmHandlePoint {
   int32_t X = 0, Y = 0;
 };
-// Stored rectangles may lie anywhere in the 32-bit range (a file or the
-// clipboard says so): arithmetic on their coordinates saturates instead of
-// wrapping.
-inline int32_t SatAdd(int32_t v, int64_t d)
-{
-  int64_t r = int64_t(v) + d;
-  return static_cast<int32_t>(r < INT32_MIN ? INT32_MIN : r > INT32_MAX ? INT32_MAX : r);
-}
-inline int32_t MidOf(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t(a) + b + 1) / 2); }
-inline int32_t HalfSpan(int32_t from, int32_t to) { return static_cast<int32_t>((int64_t(to) - from) / 2); }
 // Most handles an object has (arcs: eight for the rectangle, two angles).
 inline constexpr int32_t kMaxHandles = 10;
 
@@ -83,6 +74,9 @@ public:
   virtual void Scale(double fx, double fy);
 
   TZmScene* OwnerScene() const;
+  // Where the object may lie: its scene's pixels, or the whole coordinate
+  // range when it has no scene or the scene no size.
+  TZmCoordArea Area() const;
   void SetKeepSquare(bool keep);
   bool KeepSquare() const { return KeepSquareFlag; }
   std::string GetInfoText(int32_t mode);

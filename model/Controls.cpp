@@ -172,8 +172,7 @@ void TZmScale::Paint(TZmDC& dc, TZmComponentRefs* collector, int32_t, bool regis
     }
   }
   if (right - left <= 0 || bottom - top <= 0) return;
-  auto clip = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
-  const int32_t L = clip(left), T = clip(top), R = clip(right), B = clip(bottom);
+  const int32_t L = SatCoord(left), T = SatCoord(top), R = SatCoord(right), B = SatCoord(bottom);
   inf.Pen->Select(dc, ids, option);
   if (axis) {
     switch (layout) {
@@ -203,10 +202,10 @@ void TZmScale::Paint(TZmDC& dc, TZmComponentRefs* collector, int32_t, bool regis
     if (major && labels) {
       std::string text = LabelText(LabelValue(i, n));
       switch (layout) {
-        case 0: inf.Text->Draw(dc, clip(r.Right - w), clip(at - h / 2), r.Right, clip(at + h / 2), ids, option, false, text); break;
-        case 2: inf.Text->Draw(dc, r.Left, clip(at - h / 2), clip(r.Left + w), clip(at + h / 2), ids, option, false, text); break;
-        case 1: inf.Text->Draw(dc, clip(at - w / 2), clip(r.Bottom - h), clip(at + w / 2), r.Bottom, ids, option, false, text); break;
-        case 3: inf.Text->Draw(dc, clip(at - w / 2), r.Top, clip(at + w / 2), clip(r.Top + h), ids, option, false, text); break;
+        case 0: inf.Text->Draw(dc, SatCoord(r.Right - w), SatCoord(at - h / 2), r.Right, SatCoord(at + h / 2), ids, option, false, text); break;
+        case 2: inf.Text->Draw(dc, r.Left, SatCoord(at - h / 2), SatCoord(r.Left + w), SatCoord(at + h / 2), ids, option, false, text); break;
+        case 1: inf.Text->Draw(dc, SatCoord(at - w / 2), SatCoord(r.Bottom - h), SatCoord(at + w / 2), r.Bottom, ids, option, false, text); break;
+        case 3: inf.Text->Draw(dc, SatCoord(at - w / 2), r.Top, SatCoord(at + w / 2), SatCoord(r.Top + h), ids, option, false, text); break;
       }
     }
   }

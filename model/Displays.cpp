@@ -273,18 +273,17 @@ std::string TZmBar::GetInfoLine(int32_t index, int32_t mode)
 
 TZmClientRect TZmBar::PreviewRect(const TZmClientRect& client) const
 {
-  // 64-bit sums: rectangles from files may lie anywhere.
-  auto half = [](int32_t a, int32_t b) { return static_cast<int32_t>((int64_t(a) + b) / 2); };
-  auto narrow = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  // Rectangles from files may lie anywhere: sums in 64 bits, saturated.
+  auto half = [](int32_t a, int32_t b) { return SatCoord((int64_t(a) + b) / 2); };
   TZmClientRect r = client;
   if (Type == 1) {
     int64_t size = std::max(BarSize, 0);
     if (Direction == 0 || Direction == 2) {
-      r.Left = narrow((int64_t(r.Left) + r.Right - size) / 2);
-      r.Right = narrow(r.Left + size);
+      r.Left = SatCoord((int64_t(r.Left) + r.Right - size) / 2);
+      r.Right = SatAdd(r.Left, size);
     } else {
-      r.Top = narrow((int64_t(r.Top) + r.Bottom - size) / 2);
-      r.Bottom = narrow(r.Top + size);
+      r.Top = SatCoord((int64_t(r.Top) + r.Bottom - size) / 2);
+      r.Bottom = SatAdd(r.Top, size);
     }
     return r;
   }

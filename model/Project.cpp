@@ -224,6 +224,24 @@ std::vector<uint8_t> Deflate(std::span<const uint8_t> data)
   return out;
 }
 
+namespace {
+
+// Language texts of loading.
+enum : int {
+  kBadMagicText = 9820,
+  kTruncatedText = 9821,
+  kDamagedText = 9822,       // the compressed data is damaged, with zlib's reason
+  kTooLargeText = 9823,
+  kNoRootText = 9824,
+  kOtherRootText = 9825,     // with the class found
+  kNoMemoryText = 9826,
+  kUnreadableText = 9827,    // with the reason
+  kAfterStreamText = 9828,   // with the count of bytes
+  kDamagedPlainText = 9834,  // the compressed data is damaged, no reason given
+};
+
+}  // namespace
+
 bool Inflate(std::span<const uint8_t> data, size_t limit, std::vector<uint8_t>& out, std::string& error,
              size_t* consumed)
 {
@@ -231,7 +249,7 @@ bool Inflate(std::span<const uint8_t> data, size_t limit, std::vector<uint8_t>& 
   if (consumed) *consumed = 0;
   z_stream z{};
   if (inflateInit(&z) != Z_OK) {
-    error = "Decompression error";
+    error = MessageText(kDamagedPlainText);
     return false;
   }
   z.next_in = const_cast<Bytef*>(data.data());
@@ -246,7 +264,7 @@ bool Inflate(std::span<const uint8_t> data, size_t limit, std::vector<uint8_t>& 
     size_t got = sizeof chunk - z.avail_out;
     if (out.size() + got > limit) {
       rc = Z_MEM_ERROR;
-      error = "Decompressed project is too large";
+      error = MessageText(kTooLargeText);
       break;
     }
     out.insert(out.end(), chunk, chunk + got);
@@ -256,8 +274,8 @@ bool Inflate(std::span<const uint8_t> data, size_t limit, std::vector<uint8_t>& 
     }
   } while (rc != Z_STREAM_END);
   if (rc != Z_STREAM_END && error.empty()) {
-    if (rc == Z_BUF_ERROR || (rc == Z_OK && z.avail_in == 0)) error = "Compressed data is truncated";
-    else error = std::string("Decompression error: ") + (z.msg ? z.msg : "invalid data");
+    if (rc == Z_BUF_ERROR || (rc == Z_OK && z.avail_in == 0)) error = MessageText(kTruncatedText);
+    else error = z.msg ? SafeFormat(MessageText(kDamagedText), {std::string(z.msg)}) : MessageText(kDamagedPlainText);
   }
   if (consumed) *consumed = data.size() - z.avail_in;
   inflateEnd(&z);
@@ -272,11 +290,14 @@ bool Inflate(std::span<const uint8_t> data, size_t limit, std::vector<uint8_t>& 
 static bool ReadProjectBytes(TZmHMI& root, std::span<const uint8_t> bytes, std::string& error)
 {
   if (bytes.size() < 4 || std::memcmp(bytes.data(), kProjectMagic, 4) != 0) {
-    error = "not a project file (bad magic)";
+    error = MessageText(kBadMagicText);
     return false;
   }
   try {
+    // Errors name offsets in the file for the file-information record and
+    // in the inflated body for the project's records.
     TZmStream file(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    file.Origin = 0;
     file.Seek(4);
     TZmFileInf info;
     SerializeObjectTo(&info, TZmSerialization::Read, file);
@@ -285,13 +306,12 @@ static bool ReadProjectBytes(TZmHMI& root, std::span<const uint8_t> bytes, std::
     std::span<const uint8_t> compressed = bytes.subspan(file.Position());
     if (!Inflate(compressed, kMaxProjectBody, body, error, &used)) return false;
     if (used < compressed.size())
-      AddLoadWarning("The file has " + std::to_string(compressed.size() - used) +
-                     " bytes after its compressed project data; they are ignored and not saved with the project.");
+      AddLoadWarning(SafeFormat(MessageText(kAfterStreamText), {int64_t(compressed.size() - used)}));
     TZmStream records(std::move(body));
+    records.Origin = 0;
     std::string rootClass = records.Remaining() >= 4 ? ReadText(records) : std::string();
     if (!EqualsNoCase(rootClass, root.ClassName())) {
-      error = rootClass.empty() ? "not a project: the file holds no project record"
-                                : "not a project: the file holds a " + rootClass + " record";
+      error = rootClass.empty() ? MessageText(kNoRootText) : SafeFormat(MessageText(kOtherRootText), {ShownName(rootClass)});
       return false;
     }
     records.Seek(0);
@@ -300,10 +320,10 @@ static bool ReadProjectBytes(TZmHMI& root, std::span<const uint8_t> bytes, std::
     error = e.what();
     return false;
   } catch (const std::bad_alloc&) {
-    error = "not enough memory to read the project";
+    error = MessageText(kNoMemoryText);
     return false;
   } catch (const std::exception& e) {
-    error = std::string("the project could not be read: ") + e.what();
+    error = SafeFormat(MessageText(kUnreadableText), {std::string(e.what())});
     return false;
   }
   return true;

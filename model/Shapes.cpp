@@ -49,12 +49,12 @@ void TZmGraphic::SelectStyles(TZmDC& dc, TZmComponentRefs* collector, bool regis
 
 void TZmPoint::SetBounds(int32_t left, int32_t top, int32_t, int32_t)
 {
-  TZmScene* scene = OwnerScene();
-  if (scene && scene->Width() > 0 && scene->Height() > 0) {
-    left = std::clamp(left, 0, std::max(0, scene->Width() - 8));
-    top = std::clamp(top, 0, std::max(0, scene->Height() - 8));
-  }
-  Rect = {left, top, left + 7, top + 7};
+  // Inside the scene, or inside the coordinate range when it has no size:
+  // the marker keeps its 8 x 8 pixels either way.
+  const TZmCoordArea area = Area();
+  left = area.PlaceX(left, 8);
+  top = area.PlaceY(top, 8);
+  Rect = {left, top, SatAdd(left, 7), SatAdd(top, 7)};
   if (Owner) Owner->MarkDirty();
 }
 
@@ -67,10 +67,9 @@ void TZmPoint::Paint(TZmDC& dc, TZmComponentRefs* collector, int32_t, bool regis
 int32_t TZmPoint::GetHandles(TZmHandlePoint p[kMaxHandles], uint16_t kinds[kMaxHandles], int32_t m)
 {
   const TZmRectValue& r = Rect;
-  const TZmHandlePoint pts[4] = {{r.Left - m - 3, r.Top - m - 3},
-                                 {r.Left - m - 3, r.Bottom + m + 2},
-                                 {r.Right + m + 2, r.Bottom + m + 2},
-                                 {r.Right + m + 2, r.Top - m - 3}};
+  const int32_t left = SatAdd(r.Left, -int64_t(m) - 3), top = SatAdd(r.Top, -int64_t(m) - 3);
+  const int32_t right = SatAdd(r.Right, int64_t(m) + 2), bottom = SatAdd(r.Bottom, int64_t(m) + 2);
+  const TZmHandlePoint pts[4] = {{left, top}, {left, bottom}, {right, bottom}, {right, top}};
   for (int i = 0; i < 4; ++i) {
     p[i] = pts[i];
     kinds[i] = 14;
@@ -123,13 +122,19 @@ void TZmLine::MoveHandle(TZmDC* dc, int32_t handle, int32_t dx, int32_t dy)
 {
   TZmHandlePoint a, b;
   Ends(a, b);
-  if (handle == 10 || handle == 15) {
+  if (handle == 10) {
     a.X = SatAdd(a.X, dx);
     a.Y = SatAdd(a.Y, dy);
   }
-  if (handle == 11 || handle == 15) {
+  if (handle == 11) {
     b.X = SatAdd(b.X, dx);
     b.Y = SatAdd(b.Y, dy);
+  }
+  if (handle == 15) {
+    // Both ends move as one: the line keeps its length, as other objects keep their size.
+    const TZmRectValue r = Area().Moved({a.X, a.Y, b.X, b.Y}, dx, dy);
+    a = {r.Left, r.Top};
+    b = {r.Right, r.Bottom};
   }
   if (handle != 10 && handle != 11 && handle != 15) return;
   if (!dc) {
@@ -169,7 +174,8 @@ void TZmRect::Paint(TZmDC& dc, TZmComponentRefs* collector, int32_t, bool regist
 void TZmRoundRect::Paint(TZmDC& dc, TZmComponentRefs* collector, int32_t, bool registerIt)
 {
   SelectStyles(dc, collector, registerIt);
-  dc.RoundRect(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, (Rect.Right - Rect.Left) / 4, (Rect.Bottom - Rect.Top) / 4);
+  dc.RoundRect(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, SatCoord(SpanOf(Rect.Left, Rect.Right) / 4),
+               SatCoord(SpanOf(Rect.Top, Rect.Bottom) / 4));
 }
 
 // ---- arcs, pies and chords

@@ -59,7 +59,7 @@ public:
   void Paint(TZmDC& dc, TZmComponentRefs* collector, int32_t mode, bool registerIt) override;
   int32_t GetImageIndex() override;
   int32_t GetTypeTextID() override;
-  bool IsCircle() const { return Rect.Right - Rect.Left == Rect.Bottom - Rect.Top; }
+  bool IsCircle() const { return SpanOf(Rect.Left, Rect.Right) == SpanOf(Rect.Top, Rect.Bottom); }
 };
 
 class TZmRect : public TZmGraphic {

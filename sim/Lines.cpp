@@ -2,6 +2,39 @@
 
 #include <algorithm>
 
+#include "base/Format.h"
+#include "base/Texts.h"
+
+namespace {
+// "The port %s cannot be used: %s"
+constexpr int kPortFailedText = 612;
+}  // namespace
+
+std::string TZmPortProblem::Text() const { return SafeFormat(MessageText(kPortFailedText), {Name, Reason}); }
+
+bool PortFailed(const RtSerialLine* line)
+{
+  const auto* pc = dynamic_cast<const TZmPortLine*>(line);
+  if (!pc) return false;
+  const TZmSerial& port = pc->Port;
+  // Gone while in use, or not opened when the panel set it up.
+  return port.Lost() || (!port.IsOpen() && !port.LastError.empty());
+}
+
+std::vector<TZmPortProblem> TZmPortWatch::Check(const RtSerialLine* port0, const RtSerialLine* port1)
+{
+  std::vector<TZmPortProblem> out;
+  const RtSerialLine* lines[2] = {port0, port1};
+  for (int32_t i = 0; i < 2; ++i) {
+    // A vanished port fails every call after: said once.
+    if (Told[static_cast<size_t>(i)] || !PortFailed(lines[i])) continue;
+    Told[static_cast<size_t>(i)] = true;
+    const TZmSerial& port = static_cast<const TZmPortLine*>(lines[i])->Port;
+    out.push_back({i, port.PortName, port.LastError});
+  }
+  return out;
+}
+
 bool TZmPortLine::Open(std::string& error)
 {
   if (Port.IsOpen() || Port.Open()) return true;

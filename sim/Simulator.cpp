@@ -18,6 +18,7 @@
 #include "image/Messages.h"
 #include "model/Project.h"
 #include "sim/SimPlan.h"
+#include "sim/Lines.h"
 
 namespace {
 
@@ -345,7 +346,7 @@ std::string TZmSimulator::StateJson() const
       << ", \"protocol\": " << static_cast<int32_t>(p.Protocol) << ", \"sent\": " << c.Sent
       << ", \"replies\": " << c.Replies << ", \"rejected\": " << c.Rejected << ", \"timeouts\": " << c.Timeouts
       << ", \"writes\": " << c.Writes << ", \"dropped\": " << c.Dropped << ", \"answers\": " << c.Answers
-      << ", \"ignored\": " << c.Ignored << "}";
+      << ", \"ignored\": " << c.Ignored << ", \"lost\": " << flag(i < Lines.size() && PortFailed(Lines[i].get())) << "}";
   }
   j << "\n  ],\n";
   j << "  \"words\": [";

@@ -2,7 +2,22 @@
 
 #include <cstdlib>
 
+#include "base/Language.h"
 #include "model/Startup.h"
+
+namespace {
+
+// Every test starts from the state the start-up left, as it does when ctest
+// runs it alone: a test that put its own texts in place of the language's
+// does not take them from the tests after it.
+class TStartState : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override
+  {
+    if (ProgramStart().Language) ProgramStart().Language->InstallTextLookup();
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -15,5 +30,6 @@ int main(int argc, char** argv)
   TZmStartOptions options;
   options.Program = argv[0];
   StartProgram(options);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TStartState);
   return RUN_ALL_TESTS();
 }

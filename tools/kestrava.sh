@@ -20,6 +20,7 @@ if [ "$job" = fuzz ]; then
   export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
   # A finding in one target does not stop the others; the run fails at the end.
   found=()
+  rows=()
   for target in build-fuzz/fuzz_*; do
     [ -x "$target" ] && [ -f "$target" ] || continue
     name=$(basename "$target")
@@ -28,9 +29,22 @@ if [ "$job" = fuzz ]; then
     # Inputs as large as the largest real file, and no smaller than 4 KB.
     max_len=$(find "${seeds[@]}" -type f -printf '%s\n' 2>/dev/null | sort -n | tail -1)
     if [ -z "$max_len" ] || [ "$max_len" -lt 4096 ]; then max_len=4096; fi
+    # The target's report goes to the terminal and into its log, read for the table below.
+    log="build-fuzz/$name.log"
+    status=0
     "$target" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
-      -artifact_prefix="build-fuzz/$name-" "build-fuzz/corpus/$name" "${seeds[@]}" || found+=("$name")
+      -artifact_prefix="build-fuzz/$name-" "build-fuzz/corpus/$name" "${seeds[@]}" 2>&1 | tee "$log" || status=$?
+    runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
+    cov=$(grep -o ' cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
+    findings=$(grep -c 'Test unit written to' "$log" || true)
+    if [ "$status" -ne 0 ]; then
+      found+=("$name")
+      [ "${findings:-0}" -eq 0 ] && findings="exit $status"
+    fi
+    rows+=("$(printf '%-22s %12s %9s  %s' "$name" "${runs:-?}" "${cov:-?}" "$findings")")
   done
+  printf '\n%-22s %12s %9s  %s\n' target runs coverage findings
+  printf '%s\n' "${rows[@]}"
   if [ ${#found[@]} -gt 0 ]; then
     echo "findings (build-fuzz/<target>-crash-*): ${found[*]}" >&2
     exit 1

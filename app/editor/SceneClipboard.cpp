@@ -38,6 +38,11 @@ using namespace scene_edit;
 // is a private MIME type that only we read.
 const char* const kSceneClipboardMime = "application/x-qt-windows-mime;value=\"CF_SceneComRes2\"";
 
+namespace {
+// A block whose objects have no place on a screen (the language's reason).
+constexpr int kNotPlaceableText = 9844;
+}  // namespace
+
 // ---- commands
 
 bool TFrameEditScene::SceneLocked() const { return !Scene || Scene->FLock != 0; }
@@ -95,7 +100,7 @@ bool TFrameEditScene::Paste(QString* error, const QPoint* at)
     return fail(QString::fromStdString(why));
   const uint32_t format = static_cast<uint32_t>(header.ColorFormat);
   for (TZmComponent* c : read.Items)
-    if (!MayLiveOnScene(c)) return fail(QStringLiteral("the clipboard holds objects that cannot be placed on a screen"));
+    if (!MayLiveOnScene(c)) return fail(Text(kNotPlaceableText));
   if (read.Count() == 0) return false;
 
   const TZmSnapshot before = BeginEdit();

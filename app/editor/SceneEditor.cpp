@@ -281,11 +281,12 @@ void TFrameEditScene::DrawObjectHandles(TZmComponent* c, bool highlighted)
   if (c->FLock || Scene->FLock) pen = 0x00C080, fill = 0x80FFFF;
   if (c->OwnerScene() != Scene) pen = 0x8000C0, fill = 0xFF80FF;
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t x = pts[i].X, y = pts[i].Y;
+    // Handles of a rectangle stored at the end of the range saturate there.
+    const int32_t l = SatAdd(pts[i].X, -3), t = SatAdd(pts[i].Y, -3), r = SatAdd(pts[i].X, 3), b = SatAdd(pts[i].Y, 3);
     ScreenImage->SetBlend(fill, 75);
-    ScreenImage->BlendFill(x - 3, y - 3, x + 3, y + 3);
+    ScreenImage->BlendFill(l, t, r, b);
     ScreenImage->SetBlend(pen, 75);
-    ScreenImage->BlendFrame(x - 3, y - 3, x + 3, y + 3);
+    ScreenImage->BlendFrame(l, t, r, b);
   }
 }
 
@@ -335,7 +336,9 @@ void TFrameEditScene::RebuildPick(bool bodies)
     for (int32_t i = 0; i < n; ++i) {
       if (kinds[i] > 14) continue;
       const uint16_t code = static_cast<uint16_t>(HandleList.Count() + kinds[i] * 4096u);
-      for (int32_t y = pts[i].Y - 3; y <= pts[i].Y + 3; ++y) PickImage->HLine(pts[i].X - 3, pts[i].X + 3, y, code);
+      // Counted in 64 bits: at the end of the range a 32-bit count never ends.
+      for (int64_t y = SatAdd(pts[i].Y, -3); y <= SatAdd(pts[i].Y, 3); ++y)
+        PickImage->HLine(SatAdd(pts[i].X, -3), SatAdd(pts[i].X, 3), static_cast<int32_t>(y), code);
     }
     HandleList.Items.push_back(c);  // a plain list: the same object may not move to the end
   }
@@ -487,7 +490,7 @@ TZmRectValue TFrameEditScene::SelectionBounds() { return Selection.Bounds(); }
 
 void TFrameEditScene::ShowRect(const TZmRectValue& r)
 {
-  SetReadout(QStringLiteral("[%1 , %2] [%3 x %4]").arg(r.Left).arg(r.Top).arg(r.Right - r.Left + 1).arg(r.Bottom - r.Top + 1));
+  SetReadout(QStringLiteral("[%1 , %2] [%3 x %4]").arg(r.Left).arg(r.Top).arg(SpanOf(r.Left, r.Right) + 1).arg(SpanOf(r.Top, r.Bottom) + 1));
 }
 
 void TFrameEditScene::Preview(int32_t handle, QPoint d, const TZmRectValue& shown, const std::vector<int32_t>& cols,
@@ -561,15 +564,15 @@ void TFrameEditScene::MouseMove(QPoint p, Qt::MouseButtons buttons, Qt::Keyboard
       FreeDrag = (mods & Qt::AltModifier) != 0;  // Alt: no snapping while it is held
       if (DragMode == 2) {
         d = ClampMove(b, SnapMove(b, d, &cols, &rows));
-        shown = {b.Left + d.x(), b.Top + d.y(), b.Right + d.x(), b.Bottom + d.y()};
+        shown = {SatAdd(b.Left, d.x()), SatAdd(b.Top, d.y()), SatAdd(b.Right, d.x()), SatAdd(b.Bottom, d.y())};
         Preview(kBody, d, shown, cols, rows);
       } else {
         d = SnapResize(b, HandleKind, d, &cols, &rows);
         const Edges e = HandleEdges(HandleKind);
-        if (e.L) shown.Left += d.x();
-        if (e.T) shown.Top += d.y();
-        if (e.R) shown.Right += d.x();
-        if (e.B) shown.Bottom += d.y();
+        if (e.L) shown.Left = SatAdd(shown.Left, d.x());
+        if (e.T) shown.Top = SatAdd(shown.Top, d.y());
+        if (e.R) shown.Right = SatAdd(shown.Right, d.x());
+        if (e.B) shown.Bottom = SatAdd(shown.Bottom, d.y());
         Preview(HandleKind, d, shown, cols, rows);
       }
       return ShowHint();

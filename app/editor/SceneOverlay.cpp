@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "devices/Model.h"
+#include "model/Coords.h"
 #include "model/Buttons.h"
 #include "model/Scenes.h"
 
@@ -110,8 +111,10 @@ std::vector<TZmBindingOverlay::Label> TZmBindingOverlay::Labels() const
   const QPoint canvas = Page->ccEdit->pos();
   for (TZmComponent* c : scene->ComponentGroup->Members) {
     const TZmRectValue& r = c->Rect;
-    add(c, QRect(QPoint(canvas.x() + r.Left * zoom / 100, canvas.y() + r.Top * zoom / 100),
-                 QPoint(canvas.x() + (r.Right + 1) * zoom / 100 - 1, canvas.y() + (r.Bottom + 1) * zoom / 100 - 1)));
+    // In 64 bits: an object may lie at the end of the coordinate range.
+    add(c, QRect(QPoint(SatCoord(canvas.x() + int64_t(r.Left) * zoom / 100), SatCoord(canvas.y() + int64_t(r.Top) * zoom / 100)),
+                 QPoint(SatCoord(canvas.x() + (int64_t(r.Right) + 1) * zoom / 100 - 1),
+                        SatCoord(canvas.y() + (int64_t(r.Bottom) + 1) * zoom / 100 - 1))));
   }
   const QPoint picture = Page->imgEdit->pos();
   for (TZmComponent* c : scene->ComponentGroupEx->Members) {

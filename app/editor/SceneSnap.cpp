@@ -63,22 +63,24 @@ void TZmObjectSnap::Add(const TZmRectValue& r)
     l.Min = std::min(l.Min, std::min(a, b));
     l.Max = std::max(l.Max, std::max(a, b));
   };
+  // Centres in 64 bits: a stored rectangle may lie anywhere, and a wrapped
+  // centre once wrote before the first line.
   widen(Cols, r.Left, 1, r.Top, r.Bottom);
   widen(Cols, r.Right, 4, r.Top, r.Bottom);
-  widen(Cols, (r.Left + r.Right) / 2, 16, r.Top, r.Bottom);
+  widen(Cols, SatCoord((int64_t(r.Left) + r.Right) / 2), 16, r.Top, r.Bottom);
   widen(Rows, r.Top, 2, r.Left, r.Right);
   widen(Rows, r.Bottom, 8, r.Left, r.Right);
-  widen(Rows, (r.Top + r.Bottom) / 2, 32, r.Left, r.Right);
+  widen(Rows, SatCoord((int64_t(r.Top) + r.Bottom) / 2), 32, r.Left, r.Right);
 }
 
 int32_t TZmObjectSnap::Find(const std::vector<Line>& lines, int32_t v, int32_t tolerance, uint32_t mask)
 {
-  const int32_t n = static_cast<int32_t>(lines.size());
-  auto hit = [&](int32_t at) { return at >= 0 && at < n && (lines[at].Flags & mask); };
+  const int64_t n = static_cast<int64_t>(lines.size());
+  auto hit = [&](int64_t at) { return at >= 0 && at < n && (lines[static_cast<size_t>(at)].Flags & mask); };
   if (hit(v)) return v;
-  for (int32_t i = 1; i < tolerance; ++i) {
-    if (hit(v + i)) return v + i;
-    if (hit(v - i)) return v - i;
+  for (int64_t i = 1; i < tolerance; ++i) {
+    if (hit(v + i)) return static_cast<int32_t>(v + i);
+    if (hit(v - i)) return static_cast<int32_t>(v - i);
   }
   return -1;
 }
@@ -134,17 +136,20 @@ QPoint TFrameEditScene::SnapMove(const TZmRectValue& b, QPoint d, std::vector<in
       dy = apply(line);
       if (rows) rows->push_back(line);
     };
-    const int32_t cx = (b.Left + b.Right) / 2, cy = (b.Top + b.Bottom) / 2;
-    col(cx + dx, 16, [&](int32_t l) { return l - cx; });
-    col(b.Left + dx - gx, 4, [&](int32_t l) { return l + gx - b.Left; });
-    col(b.Right + dx + gx, 1, [&](int32_t l) { return l - b.Right - gx; });
-    col(b.Right + dx, 4, [&](int32_t l) { return l - b.Right; });
-    col(b.Left + dx, 1, [&](int32_t l) { return l - b.Left; });
-    row(cy + dy, 32, [&](int32_t l) { return l - cy; });
-    row(b.Top + dy - gy, 8, [&](int32_t l) { return l + gy - b.Top; });
-    row(b.Bottom + dy + gy, 2, [&](int32_t l) { return l - b.Bottom - gy; });
-    row(b.Bottom + dy, 8, [&](int32_t l) { return l - b.Bottom; });
-    row(b.Top + dy, 2, [&](int32_t l) { return l - b.Top; });
+    // Sums in 64 bits, saturated: the selection may lie anywhere a file put it.
+    const int32_t cx = SatCoord((int64_t(b.Left) + b.Right) / 2), cy = SatCoord((int64_t(b.Top) + b.Bottom) / 2);
+    auto at = [](int32_t v, int64_t d) { return SatAdd(v, d); };
+    auto to = [](int32_t l, int64_t from) { return SatCoord(l - from); };
+    col(at(cx, dx), 16, [&](int32_t l) { return to(l, cx); });
+    col(at(b.Left, int64_t(dx) - gx), 4, [&](int32_t l) { return to(l, int64_t(b.Left) - gx); });
+    col(at(b.Right, int64_t(dx) + gx), 1, [&](int32_t l) { return to(l, int64_t(b.Right) + gx); });
+    col(at(b.Right, dx), 4, [&](int32_t l) { return to(l, b.Right); });
+    col(at(b.Left, dx), 1, [&](int32_t l) { return to(l, b.Left); });
+    row(at(cy, dy), 32, [&](int32_t l) { return to(l, cy); });
+    row(at(b.Top, int64_t(dy) - gy), 8, [&](int32_t l) { return to(l, int64_t(b.Top) - gy); });
+    row(at(b.Bottom, int64_t(dy) + gy), 2, [&](int32_t l) { return to(l, int64_t(b.Bottom) + gy); });
+    row(at(b.Bottom, dy), 8, [&](int32_t l) { return to(l, b.Bottom); });
+    row(at(b.Top, dy), 2, [&](int32_t l) { return to(l, b.Top); });
     snappedX = colsFound > 0;
     snappedY = rowsFound > 0;
   }
@@ -152,8 +157,8 @@ QPoint TFrameEditScene::SnapMove(const TZmRectValue& b, QPoint d, std::vector<in
   // grid that placing snaps to holds for moving too.
   if (Options && Options->SnapToGrid && !FreeDrag) {
     const int32_t sx = std::max(1, Options->SnapSize.x()), sy = std::max(1, Options->SnapSize.y());
-    if (!snappedX) dx -= (b.Left + dx) % sx;
-    if (!snappedY) dy -= (b.Top + dy) % sy;
+    if (!snappedX) dx = SatCoord(dx - (int64_t(b.Left) + dx) % sx);
+    if (!snappedY) dy = SatCoord(dy - (int64_t(b.Top) + dy) % sy);
   }
   return {dx, dy};
 }
@@ -165,35 +170,37 @@ QPoint TFrameEditScene::SnapResize(const TZmRectValue& b, int32_t kind, QPoint d
   bool snappedX = false, snappedY = false;
   if (Options && Options->SnapToObjects && !FreeDrag) {
     const int32_t gx = Options->SnapGap.x(), gy = Options->SnapGap.y();
-    auto col = [&](int32_t x, uint32_t mask, int32_t shift) {
-      const int32_t line = Snap.FindColumn(x, kSnapTolerance, mask);
+    // Sums in 64 bits, saturated, as for moves.
+    auto col = [&](int64_t x, uint32_t mask, int64_t shift) {
+      const int32_t line = Snap.FindColumn(SatCoord(x), kSnapTolerance, mask);
       if (line < 0) return;
       snappedX = true;
-      dx = line + shift;
+      dx = SatCoord(line + shift);
       if (cols) cols->push_back(line);
     };
-    auto row = [&](int32_t y, uint32_t mask, int32_t shift) {
-      const int32_t line = Snap.FindRow(y, kSnapTolerance, mask);
+    auto row = [&](int64_t y, uint32_t mask, int64_t shift) {
+      const int32_t line = Snap.FindRow(SatCoord(y), kSnapTolerance, mask);
       if (line < 0) return;
       snappedY = true;
-      dy = line + shift;
+      dy = SatCoord(line + shift);
       if (rows) rows->push_back(line);
     };
+    const int64_t L = b.Left, T = b.Top, R = b.Right, B = b.Bottom;
     if (kind == 0 || kind == 1 || kind == 4) {
-      col(b.Left + dx - gx, 4, gx - b.Left);
-      col(b.Left + dx, 1, -b.Left);
+      col(L + dx - gx, 4, gx - L);
+      col(L + dx, 1, -L);
     }
     if (kind == 2 || kind == 3 || kind == 6) {
-      col(b.Right + dx + gx, 1, -b.Right - gx);
-      col(b.Right + dx, 4, -b.Right);
+      col(R + dx + gx, 1, -R - gx);
+      col(R + dx, 4, -R);
     }
     if (kind == 0 || kind == 3 || kind == 7) {
-      row(b.Top + dy - gy, 8, gy - b.Top);
-      row(b.Top + dy, 2, -b.Top);
+      row(T + dy - gy, 8, gy - T);
+      row(T + dy, 2, -T);
     }
     if (kind == 1 || kind == 2 || kind == 5) {
-      row(b.Bottom + dy + gy, 2, -b.Bottom - gy);
-      row(b.Bottom + dy, 8, -b.Bottom);
+      row(B + dy + gy, 2, -B - gy);
+      row(B + dy, 8, -B);
     }
   }
   if (Options && Options->SnapToGrid && !FreeDrag) {
@@ -201,20 +208,20 @@ QPoint TFrameEditScene::SnapResize(const TZmRectValue& b, int32_t kind, QPoint d
     // handle must not be snapped by where the opposite edge ends up.
     const int32_t sx = std::max(1, Options->SnapSize.x()), sy = std::max(1, Options->SnapSize.y());
     const Edges e = HandleEdges(kind);
-    if (e.L != e.R && !snappedX) dx -= ((e.L ? b.Left : b.Right) + dx) % sx;
-    if (e.T != e.B && !snappedY) dy -= ((e.T ? b.Top : b.Bottom) + dy) % sy;
+    if (e.L != e.R && !snappedX) dx = SatCoord(dx - (int64_t(e.L ? b.Left : b.Right) + dx) % sx);
+    if (e.T != e.B && !snappedY) dy = SatCoord(dy - (int64_t(e.T ? b.Top : b.Bottom) + dy) % sy);
   }
   return {dx, dy};
 }
 
 QPoint TFrameEditScene::ClampMove(const TZmRectValue& b, QPoint d) const
 {
-  int32_t dx = d.x(), dy = d.y();
-  const int32_t w = Scene->Width(), h = Scene->Height();
-  if (b.Left + dx < 0) dx = -b.Left;
+  int64_t dx = d.x(), dy = d.y();
+  const int64_t w = Scene->Width(), h = Scene->Height();
+  if (b.Left + dx < 0) dx = -int64_t(b.Left);
   if (b.Right + dx > w - 1) dx = w - 1 - b.Right;
-  if (b.Top + dy < 0) dy = -b.Top;
+  if (b.Top + dy < 0) dy = -int64_t(b.Top);
   if (b.Bottom + dy > h - 1) dy = h - 1 - b.Bottom;
-  return {dx, dy};
+  return {SatCoord(dx), SatCoord(dy)};
 }
 

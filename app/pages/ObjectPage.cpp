@@ -96,15 +96,15 @@ void TFrameObject::FitToText(TZmMultiText* entry, int32_t margin, const std::str
   const int32_t w = std::min(size.Width + 2 * margin, sw), h = std::min(size.Height + 2 * margin, sh);
   TZmRectValue r = c->GetBounds();
   const TZmRectValue before = r;
-  if (int64_t(r.Right) - r.Left + 1 < w) {
-    r.Right = r.Left + w;
+  if (SpanOf(r.Left, r.Right) + 1 < w) {
+    r.Right = SatAdd(r.Left, w);
     if (r.Right > sw - 1) {
       r.Right = sw - 1;
       r.Left = sw - w - 1;
     }
   }
-  if (int64_t(r.Bottom) - r.Top + 1 < h) {
-    r.Bottom = r.Top + h;
+  if (SpanOf(r.Top, r.Bottom) + 1 < h) {
+    r.Bottom = SatAdd(r.Top, h);
     if (r.Bottom > sh - 1) {
       r.Bottom = sh - 1;
       r.Top = sh - h - 1;

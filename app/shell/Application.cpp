@@ -4,7 +4,27 @@
 #include <exception>
 #include <new>
 
+#include "app/shell/LanguageUi.h"
 #include "app/shell/Prompts.h"
+
+namespace {
+
+enum : int { kNoMemoryText = 9850, kFailedWithText = 9851, kFailedText = 9852 };
+
+// The message's language text. Memory may still be short while it is
+// looked up: then (or without the text) its number stands in.
+QString FailureText(int number, const char* reason = nullptr)
+{
+  QString text;
+  try {
+    text = reason ? FormatText(number, {reason}) : Text(number);
+  } catch (...) {
+    text.clear();
+  }
+  return text.isEmpty() ? QStringLiteral("#") + QString::number(number) : text;
+}
+
+}  // namespace
 
 bool TZmApplication::notify(QObject* receiver, QEvent* event)
 {
@@ -12,15 +32,14 @@ bool TZmApplication::notify(QObject* receiver, QEvent* event)
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::bad_alloc&) {
-    what = QStringLiteral("There was not enough memory to finish the last operation.");
+    what = FailureText(kNoMemoryText);
   } catch (const std::exception& e) {
-    what = QStringLiteral("The last operation failed: %1").arg(QString::fromUtf8(e.what()));
+    what = FailureText(kFailedWithText, e.what());
   } catch (...) {
-    what = QStringLiteral("The last operation failed.");
+    what = FailureText(kFailedText);
   }
   LastFailure = what;
   QTextStream(stderr) << "kestrava: " << what << "\n";
-  // No language text is safe to look up here (the failure may lie there).
   Prompts().MessageBox(nullptr, QStringLiteral("Kestrava"), what, ZmMb::Ok | ZmMb::IconError);
   return false;
 }

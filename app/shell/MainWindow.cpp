@@ -75,6 +75,9 @@ enum : int {
   kUntitled = 9601,
 };
 
+// Why a file could not be read or written when memory ran out.
+enum : int { kNoMemoryToReadText = 9853, kNoMemoryToWriteText = 9854 };
+
 QString FileFilter()
 {
   QString f = Text(kFileFilter);
@@ -445,8 +448,21 @@ void TFormMain::AutoOpen()
   // A project the user opened meanwhile stays; the root holds one project.
   if (ProjectOpen || Modified || Arguments.size() > 1) return;
   QString path = Arguments.size() == 1 ? Arguments[0] : (Recent.Files.isEmpty() ? QString() : Recent.Files[0]);
-  if (path.isEmpty() || !QFileInfo(path).isFile()) return;
-  if (!OpenFile(path, false)) ShowOpenError(path);
+  if (path.isEmpty()) return;
+  // Every way it fails is kept with its reason (--screenshot prints it).
+  auto failed = [&](const QString& why) {
+    AutoOpenFailure = why.startsWith(path + QStringLiteral(": ")) ? why : path + QStringLiteral(": ") + why;
+  };
+  if (!QFileInfo(path).isFile()) {
+    std::vector<uint8_t> none;
+    std::string why;
+    if (!ReadWholeFile(Utf8(path), none, why)) failed(Q(why));
+    return;
+  }
+  if (!OpenFile(path, false)) {
+    failed(LastError);
+    ShowOpenError(path);
+  }
 }
 
 void TFormMain::UpdateCaption()
@@ -517,7 +533,7 @@ bool TFormMain::LoadInto(TZmHMI& root, const QString& path, std::vector<uint8_t>
     }
   } catch (const std::bad_alloc&) {
     ClearProject(root);
-    LastError = QStringLiteral("there is not enough memory to read it");
+    LastError = Text(kNoMemoryToReadText);
     return false;
   } catch (const std::exception& e) {
     ClearProject(root);
@@ -624,7 +640,7 @@ bool TFormMain::SaveFile(const QString& path)
   try {
     ok = SaveProject(*ProjectRoot, Utf8(path), error, &saved);
   } catch (const std::bad_alloc&) {
-    error = "there is not enough memory to write it";
+    error = Utf8(Text(kNoMemoryToWriteText));
   } catch (const std::exception& e) {
     error = e.what();
   }

@@ -203,6 +203,9 @@ public:
 
   QString FileName;
   QString LastError;  // why the last OpenFile failed
+  // Why the start-up open of the named (or most recent) project failed,
+  // "PATH: reason"; empty while none failed.
+  QString AutoOpenFailure;
   bool Modified = false;
   bool NeedsCompile = true;
   bool Closing = false;

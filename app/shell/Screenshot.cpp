@@ -27,6 +27,10 @@ TZmScreenshotJob::TZmScreenshotJob(TFormMain* window, Request request) : Window(
 
 void TZmScreenshotJob::Poll()
 {
+  if (!Window->HasProject() && !Window->AutoOpenFailure.isEmpty()) {
+    Finish(1, Window->AutoOpenFailure);  // the project named could not be opened, and why
+    return;
+  }
   if (!Window->HasProject()) {
     // The window opens the project 500 ms after it first becomes active.
     ++Waited;

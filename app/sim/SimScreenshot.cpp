@@ -67,6 +67,10 @@ TFormHMI* TZmSimScreenshotJob::Form() const
 
 void TZmSimScreenshotJob::Poll()
 {
+  if (!Window->HasProject() && !Window->AutoOpenFailure.isEmpty()) {
+    Finish(1, Window->AutoOpenFailure);  // the project named could not be opened, and why
+    return;
+  }
   if (!Window->HasProject()) {
     ++Waited;
     const bool waiting = Window->TimerAutoOpen && Window->TimerAutoOpen->isActive();

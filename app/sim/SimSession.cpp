@@ -114,7 +114,7 @@ bool TZmSimSession::Start(bool timer, std::string& error)
     std::lock_guard<std::mutex> lock(Lock);
     FailedPort.clear();
     FailReason.clear();
-    PortReported = {false, false};
+    Watch.Reset();
     LinkCounter = 0;
     CallCount = 0;
     Watch.Clear();
@@ -145,15 +145,11 @@ void TZmSimSession::Stop()
 
 void TZmSimSession::CheckPorts()
 {
-  for (size_t i = 0; i < Ports.size(); ++i) {
-    if (!Ports[i] || PortReported[i]) continue;
-    const TZmSerial& port = Ports[i]->Port;
-    // Not opened when the panel set it up, or gone while in use.
-    if (!port.Lost() && (port.IsOpen() || port.LastError.empty())) continue;
-    PortReported[i] = true;  // a vanished adapter fails every call: said once
+  // As `kestrava-cli simulate` watches its ports.
+  for (const TZmPortProblem& p : Watch.Check(Ports[0], Ports[1])) {
     if (!FailedPort.empty()) continue;
-    FailedPort = port.PortName;
-    FailReason = port.LastError;
+    FailedPort = p.Name;
+    FailReason = p.Reason;
   }
 }
 

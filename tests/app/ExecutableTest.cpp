@@ -202,6 +202,27 @@ TEST_F(Executable, AScreenshotOfNothingSaysWhy)
   const ProgramRun missing = Start("kestrava", {"--screenshot", Home.filePath("y.png"), "--scene", "200", Demo}, Home.path());
   EXPECT_EQ(missing.Code, 1);
   EXPECT_TRUE(missing.Err.contains("no scene 200")) << missing.Err.toStdString();
+  // A project that was named but cannot be opened: the reason, as the
+  // interactive open says it, for the picture of the editor and of a run.
+  QFile demo(Demo);
+  ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+  const QByteArray bytes = demo.readAll();
+  const QString cut = Home.filePath("BAD.ksv");
+  QFile bad(cut);
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write(bytes.left(bytes.size() / 2));
+  bad.close();
+  const QString gone = Home.filePath("gone.ksv");
+  const struct {
+    QString File, Reason;
+  } cases[] = {{cut, ": Compressed data is truncated"}, {gone, ": No such file or directory"}};
+  for (const auto& c : cases)
+    for (const QStringList& mode : {QStringList{}, QStringList{"--simulate", "500"}}) {
+      const ProgramRun run = Start("kestrava", QStringList{"--screenshot", Home.filePath("z.png")} + mode + QStringList{c.File},
+                                   Home.path());
+      EXPECT_EQ(run.Code, 1);
+      EXPECT_TRUE(run.Err.contains("kestrava: " + c.File + c.Reason)) << run.Err.toStdString();
+    }
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ namespace {
 struct SocatPair {
   SocatPair()
   {
-    dir = fs::temp_directory_path() / ("kestrava-simpty-" + std::to_string(::getpid()));
+    static int made = 0;  // several pairs may live at once
+    dir = fs::temp_directory_path() / ("kestrava-simpty-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
     fs::create_directories(dir);
     a = (dir / "a").string();
     b = (dir / "b").string();
@@ -420,6 +421,30 @@ TEST_F(Simulation, PortsOpenOnlyOnLineAndAPortThatFailsIsReported)
   EXPECT_TRUE(shown[0].contains("The port /dev/kestrava-no-such-port cannot be used: ")) << shown[0].toStdString();
   EXPECT_TRUE(shown[0].contains("No such file")) << shown[0].toStdString();
   EXPECT_TRUE(form->Session.Running()) << "the panel runs on without that port";
+
+  // A port that vanishes while the panel runs (the far end closes) is said
+  // once, in the words `kestrava-cli simulate` prints.
+  auto vanishing = std::make_unique<SocatPair>();
+  ASSERT_TRUE(vanishing->Ready());
+  const std::string name = vanishing->a;
+  s.Com1 = name;
+  form = Simulate();
+  form->Session.Advance(50);
+  ASSERT_TRUE(form->Session.PortOpen(0));
+  EXPECT_TRUE(Messages().isEmpty());
+  vanishing.reset();
+  for (int i = 0; i < 3; ++i) {
+    form->Session.Advance(100);
+    form->WindowTick();
+    QApplication::processEvents();
+  }
+  const QStringList lost = Messages();
+  ASSERT_EQ(lost.size(), 1);
+  const std::string said = lost[0].toStdString(), start = "The port " + name + " cannot be used: ";
+  const size_t at = said.find(start);
+  ASSERT_NE(at, std::string::npos) << said;
+  EXPECT_GT(said.size(), at + start.size()) << "the system's reason follows: " << said;
+  EXPECT_TRUE(form->Session.Running());
 }
 
 TEST_F(Simulation, ThePageEditsTheSettingsAndShowsTheSecondPortOnlyForTwoPortModels)

@@ -141,6 +141,24 @@ TEST_F(LanguageFolder, FindsOnlyKnownLocalesWithBothFiles)
   EXPECT_EQ(with.Languages().size(), 3u);
 }
 
+// A language given as the bytes of its files reads as the same files in its folder do.
+TEST_F(LanguageFolder, FilesFromMemoryReadAsFromTheFolder)
+{
+  const std::string tab = "STR01000=Kestrava\nSTR01001=\"  spaced  \"\n[Other]\nstr01002=%d of %s\n";
+  Language(1033, tab);
+  TZmLanguageResources folder(Root.string());
+  TZmLanguageResources memory("");
+  const std::string res = "FormMain.Caption=STR01000\n";
+  EXPECT_FALSE(memory.AddLanguageFromBytes(12345, {}, {}));  // not a locale
+  ASSERT_TRUE(memory.AddLanguageFromBytes(1033, std::span(reinterpret_cast<const uint8_t*>(tab.data()), tab.size()),
+                                          std::span(reinterpret_cast<const uint8_t*>(res.data()), res.size())));
+  ASSERT_EQ(folder.SelectLanguage(1033), 0);
+  ASSERT_EQ(memory.SelectLanguage(1033), 0);
+  for (int n : {1000, 1001, 1002, 1003}) EXPECT_EQ(memory.GetText(n), folder.GetText(n)) << n;
+  EXPECT_EQ(memory.FormatText(1002, {3, "x"}), "3 of x");
+  EXPECT_EQ(memory.ResolveFormValue(memory.GetFormTexts()->Value("FormMain.Caption")), "Kestrava");
+}
+
 TEST_F(LanguageFolder, SelectFallsBackToEnglishAndFailsWithoutAnyLanguage)
 {
   TZmLanguageResources empty(Root.string());

@@ -135,3 +135,60 @@ TEST(DumpPack, BadInputGivesAClearError)
   odd.resize(odd.size() - 3);
   EXPECT_FALSE(DumpProject(odd, json, err));
 }
+
+// File-information records that loading reads although they are no strict
+// record: another class name (loading skips to its End) and an End beyond
+// the last property (loading goes on after the properties). Dump shows them,
+// pack gives the same bytes back, and what neither can read is said with
+// the offset of the byte at fault.
+TEST(DumpPack, FileInformationIsReadAsLoadingReadsIt)
+{
+  std::unique_ptr<TZmHMI> root(NewObject<TZmHMI>());
+  root->Title = "Lenient";
+  const std::vector<uint8_t> saved = SaveProjectToBytes(*root);
+  const std::vector<uint8_t> body(saved.begin() + 36, saved.end());  // after "ksv0" and the 32-byte record
+  auto file = [&](const std::string& cls, std::vector<uint8_t> after, int64_t endShift) {
+    TZmStream f;
+    f.Write("ksv0", 4);
+    WriteText(f, cls);
+    const size_t endAt = f.Size();
+    f.WriteU32(0);
+    f.Write(after);
+    f.PatchU32(endAt, static_cast<uint32_t>(int64_t(f.Size()) + endShift));
+    f.Write(body);
+    return f.Buffer();
+  };
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> File;
+    const char* Key;  // what the dump shows besides the class
+  } cases[] = {
+      {"another class, bytes that are no properties", file("TZmOtherInf", {0xFF, 0xFF, 0xFF}, 0), "skipped"},
+      {"End beyond the last property", file("TZmFileInf", {0, 0, 0, 0}, 10), "end"},
+      {"End beyond, in other letter case", file("tzmfileinf", {0, 0, 0, 0}, 1), "end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TZmHMI> loaded(NewObject<TZmHMI>());
+    std::string err;
+    ASSERT_TRUE(LoadProjectFromBytes(*loaded, c.File, err)) << err;
+    EXPECT_EQ(loaded->Title, "Lenient");
+    std::string json;
+    ASSERT_TRUE(DumpProject(c.File, json, err)) << err;
+    auto top = nlohmann::ordered_json::parse(json);
+    EXPECT_TRUE(top["fileInformation"].contains(c.Key)) << json;
+    EXPECT_TRUE(top["project"].contains("class")) << json;
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(PackProject(json, back, err)) << err;
+    EXPECT_EQ(back, c.File);
+  }
+  // Where loading fails, dump fails the same way, naming the byte: here an
+  // End that points back into the record's own header (offset 28).
+  const std::vector<uint8_t> backwards = file("TZmFileInf", {0, 0, 0, 0}, -20);
+  std::string loadError, dumpError, json;
+  std::unique_ptr<TZmHMI> loaded(NewObject<TZmHMI>());
+  EXPECT_FALSE(LoadProjectFromBytes(*loaded, backwards, loadError));
+  EXPECT_FALSE(DumpProject(backwards, json, dumpError));
+  EXPECT_EQ(dumpError, "TZmFileInf: a record's end lies outside its data at offset 28");
+  EXPECT_EQ(loadError, dumpError);
+}

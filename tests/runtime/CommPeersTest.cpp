@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A child process with its standard output on a pipe.
+// A child process with its standard output (and, when asked, its errors) on a pipe.
 class Child {
 public:
   // With `errors`, what the process writes to standard error is in its output too.
@@ -338,6 +338,7 @@ TEST_F(Peers, TheProgramSimulatesTheDemoOnLine)
   EXPECT_EQ(j["online"], true);
   EXPECT_GT(j["ports"][0]["replies"], 10);
   EXPECT_EQ(j["ports"][0]["rejected"], 0);
+  EXPECT_EQ(j["ports"][0]["lost"], false);
   EXPECT_EQ(j["scene"], 1);
   std::vector<uint8_t> on, off;
   ASSERT_TRUE(ReadWholeFile(screen, on, error)) << error;
@@ -345,6 +346,35 @@ TEST_F(Peers, TheProgramSimulatesTheDemoOnLine)
   EXPECT_NE(on, off);  // the values are on the screen
   // A port that cannot be opened stops the program before anything runs.
   EXPECT_NE(std::system((cli + " --port1 " + (dir / "none").string() + " > /dev/null 2>&1").c_str()), 0);
+}
+
+// The far end of the panel's port goes away while kestrava-cli simulate
+// runs (socat stopped, as an adapter is unplugged): the program says so in
+// one line naming the port and the system's reason, runs on without it,
+// and its state marks the port as lost.
+TEST_F(Peers, APortThatVanishesIsSaidOnceAndMarkedLost)
+{
+  const std::string cli = KESTRAVA_BUILD_DIR "/kestrava-cli", state = (dir / "state.json").string();
+  Child panel({cli, "simulate", KESTRAVA_BUILD_DIR "/data/demo/demo.ksv", "--port1", panelSide, "--for", "2500",
+               "--state", state},
+              true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_EQ(panel.Output().find("cannot be used"), std::string::npos) << panel.Output();
+  socat.reset();
+  ASSERT_EQ(panel.Wait(20000), 0) << panel.Output();
+  const std::string said = panel.Output(), line = "kestrava-cli: The port " + panelSide + " cannot be used: ";
+  const size_t at = said.find(line);
+  ASSERT_NE(at, std::string::npos) << said;
+  EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "said once: " << said;
+  const size_t reason = at + line.size();
+  EXPECT_GT(said.find('\n', reason), reason) << "with the system's reason: " << said;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(ReadWholeFile(state, bytes, error)) << error;
+  const nlohmann::json j = nlohmann::json::parse(bytes.begin(), bytes.end());
+  EXPECT_EQ(j["ports"][0]["lost"], true);
+  EXPECT_EQ(j["ports"][1]["lost"], false);
+  EXPECT_EQ(j["time"], 2500) << "the panel ran on without its port";
 }
 
 // A press/release button on a Modbus station: pressing it on the panel's
