@@ -158,9 +158,9 @@ int SimulateCommand(const TZmSimulateOptions& o, std::ostream& out, std::ostream
   // still written.
   auto shot = shots.begin();
   bool saved = true;
-  TZmPortWatch watch;  // as the simulation window watches its ports
+  TZmLostPorts lost;  // as the simulation window watches its ports
   sim.RunUntil(o.For, [&] {
-    for (const TZmPortProblem& p : watch.Check(sim.Line(0), sim.Line(1))) problems << "kestrava-cli: " << p.Text() << std::endl;
+    for (const TZmPortProblem& p : lost.Check(sim.Line(0), sim.Line(1))) problems << "kestrava-cli: " << p.Text() << std::endl;
     for (; saved && shot != shots.end() && shot->first == sim.Time(); ++shot) saved = sim.SaveScreen(shot->second, error);
     return saved && !StopRequested();
   });

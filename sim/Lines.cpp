@@ -21,7 +21,7 @@ bool PortFailed(const RtSerialLine* line)
   return port.Lost() || (!port.IsOpen() && !port.LastError.empty());
 }
 
-std::vector<TZmPortProblem> TZmPortWatch::Check(const RtSerialLine* port0, const RtSerialLine* port1)
+std::vector<TZmPortProblem> TZmLostPorts::Check(const RtSerialLine* port0, const RtSerialLine* port1)
 {
   std::vector<TZmPortProblem> out;
   const RtSerialLine* lines[2] = {port0, port1};

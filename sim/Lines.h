@@ -37,9 +37,11 @@ struct TZmPortProblem {
 // Whether a panel port's line is a PC port that failed (never for other lines).
 bool PortFailed(const RtSerialLine* line);
 
-// Watches the PC ports of a simulated panel, for the simulation window and
-// `kestrava-cli simulate` alike: each port that fails is told once per run.
-class TZmPortWatch {
+// Watches the PC ports of a simulated panel for one that is lost (an
+// unplugged adapter, a pseudo-terminal whose other end went away), for the
+// simulation window and `kestrava-cli simulate` alike: each port that fails
+// is told once per run.
+class TZmLostPorts {
 public:
   void Reset() { Told = {false, false}; }
   // The ports (panel port 0, 1) that failed since the last call.

@@ -114,7 +114,7 @@ bool TZmSimSession::Start(bool timer, std::string& error)
     std::lock_guard<std::mutex> lock(Lock);
     FailedPort.clear();
     FailReason.clear();
-    Watch.Reset();
+    LostPorts.Reset();
     LinkCounter = 0;
     CallCount = 0;
     Watch.Clear();
@@ -146,7 +146,7 @@ void TZmSimSession::Stop()
 void TZmSimSession::CheckPorts()
 {
   // As `kestrava-cli simulate` watches its ports.
-  for (const TZmPortProblem& p : Watch.Check(Ports[0], Ports[1])) {
+  for (const TZmPortProblem& p : LostPorts.Check(Ports[0], Ports[1])) {
     if (!FailedPort.empty()) continue;
     FailedPort = p.Name;
     FailReason = p.Reason;

@@ -149,7 +149,7 @@ private:
   bool DropEcho = false, RtsTransmitEnable = false;
   std::function<void(int32_t hz)> BeepHook;  // given to every host the panel gets
   std::string FailedPort, FailReason;
-  TZmPortWatch Watch;
+  TZmLostPorts LostPorts;
   std::function<void()> DuringTick;
   TZmPortWatch Watch;
   // Keys the user holds, keys let go of but still within their least
