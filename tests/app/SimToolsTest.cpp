@@ -138,7 +138,7 @@ TEST_F(SimTools, ATypedValueReachesTheScreenWithinOnePollingCycleAndIsKept)
   // Every register the demo polls, then its panel words.
   EXPECT_GE(table->RowOf("0:HR12"), 0);
   EXPECT_GE(table->RowOf("0:C100"), 0);
-  EXPECT_LT(table->RowOf("0:C1"), 0) << "written only, never polled";
+  EXPECT_LT(table->RowOf("0:HR14"), 0) << "written only, never polled";
   EXPECT_TRUE(Cell(table, "0:HR12", 6).contains("Bar")) << Cell(table, "0:HR12", 6).toStdString();
   EXPECT_EQ(Cell(table, "0:HR12", 3), "0");
 
