@@ -123,7 +123,8 @@ void DrawBar(RtRuntime& rt, const uint8_t* r, Rect b)
     }
   }
   auto narrow = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  if (x1 <= x2 && y1 <= y2) FillRect(rt, narrow(x1), narrow(y1), narrow(x2), narrow(y2), 1);
+  // The bar's own brush, as the editor fills it (a hatched level, say).
+  if (x1 <= x2 && y1 <= y2) FillBrush(rt, narrow(x1), narrow(y1), narrow(x2), narrow(y2), GetU32(r + 40));
 }
 
 void DrawNumberEntry(RtRuntime& rt, uint32_t record, const uint8_t* r, const Rect& b)

@@ -105,7 +105,16 @@ static int Main(int argc, char** argv)
   tank->Brush->StyleIndex = 0;
   tank->Pen->Color = 1;
   tank->Pen->Width = 2;
-  rect(16, 70, 62, 108, 2);              // the liquid, hatched
+  // The liquid, hatched, as high as the level (0 to 100 %) in holding register 12.
+  auto* liquid = CreateComponent<TZmBar>(overview);
+  liquid->Rect = {16, 28, 62, 108};
+  liquid->Bevel->ID = 0x10000;  // no frame: the tank is its frame
+  liquid->ReadValue->ReadValue->Expression = "0:HR12";
+  liquid->ReadValue->MinValue->Expression = "0";
+  liquid->ReadValue->MaxValue->Expression = "100";
+  liquid->BarBrush->StyleIndex = 2;
+  liquid->BarBrush->Color = 1;
+  liquid->Direction = 1;
   for (int i = 0; i < 2; ++i) {
     auto* pump = CreateComponent<TZmEllipse>(overview);
     pump->SetKeepSquare(true);
@@ -189,6 +198,8 @@ static int Main(int argc, char** argv)
   auto* level = CreateComponent<TZmBar>(pumps);
   frame(level, 4, 32, 27, 123);
   level->ReadValue->ReadValue->Expression = "0:HR12";
+  level->ReadValue->MinValue->Expression = "0";
+  level->ReadValue->MaxValue->Expression = "100";
   level->BarBrush->Color = 1;
   level->Direction = 1;
   auto* slider = CreateComponent<TZmBar>(pumps);
@@ -197,6 +208,8 @@ static int Main(int argc, char** argv)
   slider->Direction = 2;
   slider->BarSize = 6;
   slider->ReadValue->ReadValue->Expression = "0:HR13";
+  slider->ReadValue->MinValue->Expression = "0";
+  slider->ReadValue->MaxValue->Expression = "100";
   slider->BarBrush->Color = 1;
   // A button shows its caption, and filled while it is held down.
   auto buttonOn = [&](auto* b, int l, int t, int w, const char* caption) {
@@ -329,6 +342,8 @@ static int Main(int argc, char** argv)
   auto* tankLevel = CreateComponent<TZmBar>(panel);
   frame(tankLevel, 62, 24, 73, 123);
   tankLevel->ReadValue->ReadValue->Expression = "0:HR12";
+  tankLevel->ReadValue->MinValue->Expression = "0";
+  tankLevel->ReadValue->MaxValue->Expression = "100";
   tankLevel->BarBrush->Color = 1;
   auto* readings = CreateComponent<TZmTable>(panel);
   readings->Rect = {130, 4, 235, 51};

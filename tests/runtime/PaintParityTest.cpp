@@ -424,3 +424,30 @@ TEST(BrushPatterns, ThePanelsTableIsTheEditors)
     EXPECT_TRUE(std::equal(panel.begin(), panel.end(), BrushStylePattern(1))) << unknown;
   }
 }
+
+// A bar's level is a live value (the editor previews half of it), but its
+// fill is the user's brush on both sides: a hatched level stays hatched.
+TEST_F(PaintParity, ABarFillsItsLevelWithItsOwnBrush)
+{
+  auto* bar = Add<TZmBar>(scene, 20, 20, 99, 47);
+  NoBevel(bar);
+  bar->ReadValue->ReadValue->Expression = "LW50";
+  bar->ReadValue->MinValue->Expression = "0";
+  bar->ReadValue->MaxValue->Expression = "100";
+  bar->BarBrush->Color = 1;
+  bar->BarBrush->StyleIndex = 2;
+  bar->Direction = 1;
+  CompileAndRun(10);
+  SetWord(rt(), 50, 100);
+  Repaint();
+  const std::span<const uint8_t> pattern = BrushPattern(2);
+  int32_t set = 0;
+  for (int32_t y = 22; y <= 45; ++y)
+    for (int32_t x = 22; x <= 97; ++x) {
+      const bool ink = pattern[static_cast<size_t>(y & 7)] & (0x80 >> (x & 7));
+      EXPECT_EQ(GetPixel(rt(), x, y), ink) << x << "," << y;
+      set += ink;
+    }
+  EXPECT_GT(set, 0);
+  EXPECT_LT(set, 76 * 24);  // not solid
+}
