@@ -597,6 +597,8 @@ void TZmBtnSystem::NotifyChange(TZmPersistent* object, int32_t value, uint32_t k
   FollowScene(Page, object, value, kind);
 }
 
+std::string TZmBtnSystem::GetDisplayName() { return GetText(9430); }
+
 std::string TZmBtnSystem::GetInfoLine(int32_t index, int32_t mode)
 {
   int base = InfoLabelMode(mode);

@@ -175,6 +175,8 @@ public:
   std::string GetInfoLine(int32_t index, int32_t mode) override;
   int32_t GetImageIndex() override { return -1; }
   int32_t GetTypeTextID() override { return -1; }
+  // Not on the canvas, so it has no kind of its own there; lists name it.
+  std::string GetDisplayName() override;
   ~TZmBtnSystem() override;
 
   uint32_t KeyValue = 0;
