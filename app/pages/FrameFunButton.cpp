@@ -19,15 +19,8 @@ TFrameFunButton::TFrameFunButton(QWidget* parent) : TFrameObject("FrameFunButton
 {
   QGridLayout* g = PageGrid(gbxCaption);
   cbxFun = PageCombo(gbxCaption, "cbxFun");
-  g->addWidget(PageLabel(gbxCaption, "lblFun"), 0, 0);
-  g->addWidget(cbxFun, 0, 1);
-  Status = new TFrameStatus(this, gbxCaption);
-  g->addWidget(Status, 1, 0, 1, 3);
-  g->setColumnStretch(2, 1);
-  g->setRowStretch(1, 1);
-  SafeRow = new TFrameSafe(
-      this, [this]() -> TZmSafeControl* { return Button() ? Button()->SafeControl : nullptr; }, gbxCaption);
-  g->addWidget(SafeRow, 2, 0, 1, -1);
+  SafeRow = ChoiceButtonRows(this, g, "lblFun", cbxFun, Status,
+                             [this]() -> TZmSafeControl* { return Button() ? Button()->SafeControl : nullptr; });
   connect(cbxFun, &QComboBox::currentIndexChanged, this, [this] {
     if (TZmButtonFun* b = Button()) Write({}, [&] { b->Type = static_cast<uint32_t>(ValueOf(cbxFun, b->Type)); });
   });

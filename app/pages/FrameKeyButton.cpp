@@ -20,15 +20,8 @@ TFrameKeyButton::TFrameKeyButton(QWidget* parent) : TFrameObject("FrameKeyButton
 {
   QGridLayout* g = PageGrid(gbxCaption);
   cbxNormal = PageCombo(gbxCaption, "cbxNormal");
-  g->addWidget(PageLabel(gbxCaption, "lblNormal"), 0, 0);
-  g->addWidget(cbxNormal, 0, 1);
-  Status = new TFrameStatus(this, gbxCaption);
-  g->addWidget(Status, 1, 0, 1, 3);
-  g->setColumnStretch(2, 1);
-  g->setRowStretch(1, 1);
-  SafeRow = new TFrameSafe(
-      this, [this]() -> TZmSafeControl* { return Button() ? Button()->SafeControl : nullptr; }, gbxCaption);
-  g->addWidget(SafeRow, 2, 0, 1, -1);
+  SafeRow = ChoiceButtonRows(this, g, "lblNormal", cbxNormal, Status,
+                             [this]() -> TZmSafeControl* { return Button() ? Button()->SafeControl : nullptr; });
   connect(cbxNormal, &QComboBox::currentIndexChanged, this, [this] {
     if (TZmButtonKey* b = Button()) Write({}, [&] { b->Key->Normal = static_cast<uint32_t>(ValueOf(cbxNormal, b->Key->Normal)); });
   });

@@ -18,15 +18,8 @@ TFramePageButton::TFramePageButton(QWidget* parent) : TFrameObject("FramePageBut
   QGridLayout* g = PageGrid(gbxCaption);
   cbxScene = PageCombo(gbxCaption, "cbxScene");
   cbxScene->setMinimumContentsLength(16);
-  g->addWidget(PageLabel(gbxCaption, "lblScene"), 0, 0);
-  g->addWidget(cbxScene, 0, 1);
-  Status = new TFrameStatus(this, gbxCaption);
-  g->addWidget(Status, 1, 0, 1, 3);
-  g->setColumnStretch(2, 1);
-  g->setRowStretch(1, 1);
-  SafeRow = new TFrameSafe(
-      this, [this]() -> TZmSafeControl* { return Button() ? Button()->SafeControl : nullptr; }, gbxCaption);
-  g->addWidget(SafeRow, 2, 0, 1, -1);
+  SafeRow = ChoiceButtonRows(this, g, "lblScene", cbxScene, Status,
+                             [this]() -> TZmSafeControl* { return Button() ? Button()->SafeControl : nullptr; });
   connect(cbxScene, &QComboBox::currentIndexChanged, this, [this] {
     if (TZmButtonPage* b = Button()) Write({}, [&] { b->Page = static_cast<uint32_t>(ValueOf(cbxScene, b->Page)); });
   });

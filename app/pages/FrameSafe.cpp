@@ -1,12 +1,15 @@
 #include "app/pages/FrameSafe.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
 #include "app/pages/FrameButton.h"
+#include "app/pages/FrameStatus.h"
 #include "app/pages/ObjectPage.h"
 #include "app/pages/PageSupport.h"
 #include "app/shell/LanguageUi.h"
@@ -99,4 +102,19 @@ void TFrameSafe::Bind()
     FillJumpBox(cbxDialog, scene ? scene->Project() : nullptr, s ? s->DialogID : 0);
   });
   setEnabled(s != nullptr);
+}
+
+TFrameSafe* ChoiceButtonRows(TFrameObject* page, QGridLayout* grid, const char* label, QComboBox* choice,
+                             TFrameStatus*& status, std::function<TZmSafeControl*()> safe)
+{
+  QWidget* box = grid->parentWidget();
+  grid->addWidget(PageLabel(box, label), 0, 0);
+  grid->addWidget(choice, 0, 1);
+  status = new TFrameStatus(page, box);
+  grid->addWidget(status, 1, 0, 1, 3);
+  grid->setColumnStretch(2, 1);
+  grid->setRowStretch(1, 1);
+  auto* row = new TFrameSafe(page, std::move(safe), box);
+  grid->addWidget(row, 2, 0, 1, -1);
+  return row;
 }

@@ -9,10 +9,12 @@
 #include <functional>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
 class TFrameObject;
+class TFrameStatus;
 class TZmSafeControl;
 struct TZmAddressField;
 
@@ -33,3 +35,9 @@ public:
   QToolButton* Pick;
   QComboBox *cbxConditionType, *cbxPressTime, *cbxDialog, *cbxPower;
 };
+
+// The rows of a button page with one choice (a function, a key, a scene):
+// the choice and its label first, the state list under them, the safe row
+// last. Sets `status` and returns the safe row.
+TFrameSafe* ChoiceButtonRows(TFrameObject* page, QGridLayout* grid, const char* label, QComboBox* choice,
+                             TFrameStatus*& status, std::function<TZmSafeControl*()> safe);

@@ -8,6 +8,7 @@
 
 #include "app/editor/SceneEditor.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/ScriptJob.h"
 #include "model/Component.h"
 #include "model/Project.h"
 #include "model/Scenes.h"
@@ -27,18 +28,10 @@ TZmScreenshotJob::TZmScreenshotJob(TFormMain* window, Request request) : Window(
 
 void TZmScreenshotJob::Poll()
 {
-  if (!Window->HasProject() && !Window->AutoOpenFailure.isEmpty()) {
-    Finish(1, Window->AutoOpenFailure);  // the project named could not be opened, and why
-    return;
-  }
-  if (!Window->HasProject()) {
-    // The window opens the project 500 ms after it first becomes active.
-    ++Waited;
-    const bool waiting = Window->TimerAutoOpen && Window->TimerAutoOpen->isActive();
-    if (Waited > kGiveUpSteps || (Waited > 10 && !waiting))
-      Finish(1, QStringLiteral("no project was opened (name one on the command line)"));
-    return;
-  }
+  QString why;
+  const int open = TZmKeyScriptJob::ProjectOpen(Window, Waited, kGiveUpSteps, 10, why);
+  if (open < 0) Finish(1, why);
+  if (open <= 0) return;
   if (SceneShown) {
     Grab();
     return;

@@ -103,8 +103,12 @@ void TZmKeyScriptJob::Finish(int result, const QString& message)
   Done = true;
   Timer->stop();
   Result = result;
+  Quit(message);
+}
+
+void TZmKeyScriptJob::Quit(const QString& message)
+{
   if (!message.isEmpty()) QTextStream(stderr) << "kestrava: " << message << "\n";
-  // Dialogs still open end without an answer; then the program.
   QTimer::singleShot(0, qApp, [] {
     while (QWidget* modal = QApplication::activeModalWidget()) {
       modal->close();
@@ -112,4 +116,21 @@ void TZmKeyScriptJob::Finish(int result, const QString& message)
     }
     QApplication::quit();
   });
+}
+
+int TZmKeyScriptJob::ProjectOpen(TFormMain* window, int& waited, int patience, int settle, QString& why)
+{
+  if (window->HasProject()) return 1;
+  if (!window->AutoOpenFailure.isEmpty()) {
+    why = window->AutoOpenFailure;  // the project named could not be opened, and why
+    return -1;
+  }
+  // The window opens the project a moment after it first becomes active.
+  ++waited;
+  const bool waiting = window->TimerAutoOpen && window->TimerAutoOpen->isActive();
+  if (waited > patience || (waited > settle && !waiting)) {
+    why = QStringLiteral("no project was opened (name one on the command line)");
+    return -1;
+  }
+  return 0;
 }

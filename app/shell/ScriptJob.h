@@ -31,6 +31,13 @@ public:
 
   // What a run prints about the editor and the window in front.
   static void Describe(TFormMain* window, QWidget* shown);
+  // Prints `message` (if any), closes the dialogs still open without an
+  // answer, then quits the program.
+  static void Quit(const QString& message);
+  // Whether the project the window opens by itself is open (1), may still
+  // open (0) or will not (-1, and `why` says why); `waited` counts the
+  // caller's poll steps, `patience` how many it allows.
+  static int ProjectOpen(TFormMain* window, int& waited, int patience, int settle, QString& why);
 
 private:
   void Poll();

@@ -67,17 +67,10 @@ TFormHMI* TZmSimScreenshotJob::Form() const
 
 void TZmSimScreenshotJob::Poll()
 {
-  if (!Window->HasProject() && !Window->AutoOpenFailure.isEmpty()) {
-    Finish(1, Window->AutoOpenFailure);  // the project named could not be opened, and why
-    return;
-  }
-  if (!Window->HasProject()) {
-    ++Waited;
-    const bool waiting = Window->TimerAutoOpen && Window->TimerAutoOpen->isActive();
-    if (Waited > kGiveUpSteps || (Waited > 50 && !waiting))
-      Finish(1, QStringLiteral("no project was opened (name one on the command line)"));
-    return;
-  }
+  QString why;
+  const int open = TZmKeyScriptJob::ProjectOpen(Window, Waited, kGiveUpSteps, 50, why);
+  if (open < 0) Finish(1, why);
+  if (open <= 0) return;
   if (!Started) {
     Started = true;
     if (Wanted.Controllers) {
@@ -161,13 +154,5 @@ void TZmSimScreenshotJob::Finish(int result, const QString& message)
 {
   Timer->stop();
   Result = result;
-  if (!message.isEmpty()) QTextStream(stderr) << "kestrava: " << message << "\n";
-  // A message still open ends without an answer; then the program.
-  QTimer::singleShot(0, qApp, [] {
-    while (QWidget* modal = QApplication::activeModalWidget()) {
-      modal->close();
-      if (QApplication::activeModalWidget() == modal) break;
-    }
-    QApplication::quit();
-  });
+  TZmKeyScriptJob::Quit(message);
 }

@@ -155,6 +155,41 @@ protected:
     return 0;
   }
 
+  // Every frame of every scene's polling list of port 0, from the loaded image.
+  std::vector<std::vector<uint8_t>> PollFrames()
+  {
+    std::vector<std::vector<uint8_t>> frames;
+    const uint32_t table = rt().Header.Scenes;
+    for (uint32_t s = 0, n = ReadCount(rt(), table, 4); s < n; ++s) {
+      const uint32_t links = ReadU32(rt(), ReadU32(rt(), table + 4 + 4 * s) + 16);
+      for (uint32_t l = 0, nl = ReadCount(rt(), links, 4); l < nl; ++l) {
+        const uint32_t link = ReadU32(rt(), links + 4 + 4 * l);
+        if (ReadU32(rt(), link) != 0) continue;
+        for (uint32_t i = 0, ni = ReadCount(rt(), link + 4, 4); i < ni; ++i) {
+          const uint32_t frame = ReadU32(rt(), ReadU32(rt(), link + 8 + 4 * i));
+          std::vector<uint8_t> b(ReadU32(rt(), frame));
+          VirtualRead(rt(), frame + 4, b);
+          frames.push_back(b);
+        }
+      }
+    }
+    return frames;
+  }
+  // The frames in a port's write queue, oldest first.
+  std::vector<std::vector<uint8_t>> QueuedFrames(int32_t port = 0)
+  {
+    std::vector<std::vector<uint8_t>> frames;
+    const RtPort& p = Panel(port);
+    for (uint32_t k = 0; k < p.QueueUsed;) {
+      const uint32_t n = p.Queue[(p.QueueHead + k) % kRtQueueBytes];
+      std::vector<uint8_t> b;
+      for (uint32_t i = 1; i <= n; ++i) b.push_back(p.Queue[(p.QueueHead + k + i) % kRtQueueBytes]);
+      frames.push_back(b);
+      k += n + 1;
+    }
+    return frames;
+  }
+
   TZmSerialPair line;
   std::unique_ptr<TZmResponder> controller;
   std::unique_ptr<TZmLinePeer> peer;

@@ -89,22 +89,7 @@ protected:
   std::vector<Bytes> PollFrames(const std::vector<uint8_t>& image)
   {
     Run(image, 1);
-    std::vector<Bytes> frames;
-    const uint32_t table = rt().Header.Scenes;
-    for (uint32_t s = 0, n = ReadCount(rt(), table, 4); s < n; ++s) {
-      const uint32_t links = ReadU32(rt(), ReadU32(rt(), table + 4 + 4 * s) + 16);
-      for (uint32_t l = 0, nl = ReadCount(rt(), links, 4); l < nl; ++l) {
-        const uint32_t link = ReadU32(rt(), links + 4 + 4 * l);
-        if (ReadU32(rt(), link) != 0) continue;
-        for (uint32_t i = 0, ni = ReadCount(rt(), link + 4, 4); i < ni; ++i) {
-          const uint32_t frame = ReadU32(rt(), ReadU32(rt(), link + 8 + 4 * i));
-          Bytes b(ReadU32(rt(), frame));
-          VirtualRead(rt(), frame + 4, b);
-          frames.push_back(b);
-        }
-      }
-    }
-    return frames;
+    return CommFixture::PollFrames();
   }
   // The frames the panel queues for a write of `value` by the family's
   // compiled write frame: the frame and its protocol's extra frames.
@@ -116,16 +101,7 @@ protected:
     EXPECT_TRUE(CompleteWriteFrame(w.Frame, w.Map, value));
     StartOnLine(image, nullptr);
     EXPECT_TRUE(QueueWrite(rt(), 0, w.Frame));
-    std::vector<Bytes> frames;
-    const RtPort& p = Panel();
-    for (uint32_t k = 0; k < p.QueueUsed;) {
-      const uint32_t n = p.Queue[(p.QueueHead + k) % kRtQueueBytes];
-      Bytes b;
-      for (uint32_t i = 1; i <= n; ++i) b.push_back(p.Queue[(p.QueueHead + k + i) % kRtQueueBytes]);
-      frames.push_back(b);
-      k += n + 1;
-    }
-    return frames;
+    return QueuedFrames();
   }
 
   fs::path dir;
