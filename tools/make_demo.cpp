@@ -99,7 +99,13 @@ static int Main(int argc, char** argv)
     return s;
   };
   rect(0, 0, 239, 127, 0);               // frame
-  rect(2, 2, 237, 14, 1);                // title bar
+  rect(2, 2, 237, 17, 1);                // title bar
+  auto* heading = CreateComponent<TZmLabel>(overview);
+  heading->Rect = {3, 2, 236, 17};
+  heading->Bevel->ID = 0x10000;  // the bar is its ground
+  heading->Bevel->Brush->StyleIndex = 0;
+  label(heading->MultiTexts, "Pump station");
+  heading->MultiTexts->First()->Color = 0;  // white on the black bar
   auto* tank = CreateComponent<TZmRoundRect>(overview);
   tank->Rect = {14, 26, 64, 110};
   tank->Brush->StyleIndex = 0;
