@@ -77,7 +77,7 @@ const std::vector<CategoryEntry>& Layout()
         {"actBtnConst", "Const Button", 0x4000F, 29},
         {"actBtnInc", "INC Button", 0x40010, 30},
         {"actBtnDec", "DEC Button", 0x40011, 31},
-        {"actBtnGoPage", "Jump Buttom", 0x20001, 32},
+        {"actBtnGoPage", "Jump Button", 0x20001, 32},
         {"actBtnBackPage", "Back Button", 0x40012, 33},
         {"actBtnFun", "Fun Button", 0x20002, 34},
         {"actBtnKey", "Key Button", 0x20003, 35},
