@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QStatusBar>
 #include <QStyle>
+#include <QToolButton>
 
 #include "app/shell/LanguageUi.h"
 #include "app/shell/MainWindow.h"
@@ -52,6 +53,9 @@ void TFormMain::UpdateStartPanel()
   for (const QString& f : Recent.Files)
     if (QFileInfo(f).isFile()) files << f;
   pnlStart->SetRecent(files);
+  // The keyboard starts on New, so Enter or Space works it at once.
+  QWidget* focus = focusWidget();
+  if (!focus || !focus->isVisible()) pnlStart->btnStartNew->setFocus();
   // Nothing of a scene is left on the status bar with no project open.
   lblReadout->clear();
   statusBar()->clearMessage();

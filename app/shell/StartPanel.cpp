@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QTimer>
@@ -13,9 +14,26 @@
 namespace {
 constexpr int kButtonIcon = 32;
 
+// Enter works a focused entry as Space does: the panel is the first thing a
+// keyboard user meets.
+class TZmBigButton : public QToolButton {
+public:
+  using QToolButton::QToolButton;
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override
+  {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+      animateClick();
+      return;
+    }
+    QToolButton::keyPressEvent(e);
+  }
+};
+
 QToolButton* BigButton(QWidget* parent, const char* name)
 {
-  auto* b = new QToolButton(parent);
+  auto* b = new TZmBigButton(parent);
   b->setObjectName(QLatin1String(name));
   b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   b->setIconSize(QSize(kButtonIcon, kButtonIcon));

@@ -176,3 +176,18 @@ TEST_F(ExecutableFlows, TheStartPanelListsTheRecentProjectsAfterCtrlW)
   EXPECT_EQ(Line(run.Out, "window").section(" caption ", 1), "Kestrava") << "no project is open";
   EXPECT_FALSE(QImage(Home.filePath("start.png")).isNull());
 }
+
+// A keyboard user: the start panel has the focus on New, Tab moves on, and
+// Enter works the focused entry as a click does.
+TEST_F(ExecutableFlows, TheStartPanelWorksFromTheKeyboard)
+{
+  const ProgramRun first = Start("kestrava", {"--screenshot", Home.filePath("start.png"), "--keys", "200:Shift"}, Home.path());
+  ASSERT_EQ(first.Code, 0) << first.Err.toStdString();
+  EXPECT_EQ(Line(first.Out, "focus"), "btnStartNew in FormMain");
+  const ProgramRun demo = Start(
+      "kestrava", {"--screenshot", Home.filePath("demo.png"), "--keys", "200:Tab,400:Tab,600:Return", "--at", "2500"},
+      Home.path());
+  ASSERT_EQ(demo.Code, 0) << demo.Err.toStdString();
+  EXPECT_EQ(Line(demo.Out, "window").section(" caption ", 1), "Kestrava : [Untitled]") << demo.Out.toStdString();
+  EXPECT_EQ(Line(demo.Out, "node"), "KP240 : Pump station");
+}
