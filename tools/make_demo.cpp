@@ -100,12 +100,6 @@ static int Main(int argc, char** argv)
   };
   rect(0, 0, 239, 127, 0);               // frame
   rect(2, 2, 237, 17, 1);                // title bar
-  auto* heading = CreateComponent<TZmLabel>(overview);
-  heading->Rect = {3, 2, 236, 17};
-  heading->Bevel->ID = 0x10000;  // the bar is its ground
-  heading->Bevel->Brush->StyleIndex = 0;
-  label(heading->MultiTexts, "Pump station");
-  heading->MultiTexts->First()->Color = 0;  // white on the black bar
   auto* tank = CreateComponent<TZmRoundRect>(overview);
   tank->Rect = {14, 26, 64, 110};
   tank->Brush->StyleIndex = 0;
@@ -172,6 +166,13 @@ static int Main(int argc, char** argv)
   pressure->DisplayNumInf->IntWidth = 2;
   pressure->DisplayNumInf->FloatWidth = 1;
   label(pressure->MultiTexts, "");
+  // The title on the title bar, last, so the objects before keep their numbers.
+  auto* heading = CreateComponent<TZmLabel>(overview);
+  heading->Rect = {3, 2, 236, 17};
+  heading->Bevel->ID = 0x10000;  // the bar is its ground
+  heading->Bevel->Brush->StyleIndex = 0;
+  label(heading->MultiTexts, "Pump station");
+  heading->MultiTexts->First()->Color = 0;  // white on the black bar
 
   // The pumps scene: one of each display object and button.
   TZmComponentGroup* pumps = main->Scenes[1]->ComponentGroup;
