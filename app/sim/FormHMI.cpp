@@ -136,6 +136,10 @@ TFormHMI::~TFormHMI()
 {
   KeepPlace();
   Stop();
+  // The view calls back into this form when it loses the focus: it goes
+  // while the form is still whole, not with the base class's children.
+  delete pnlPanel;
+  pnlPanel = nullptr;
 }
 
 void TFormHMI::SetPorts(const QString& port1, const QString& port2)

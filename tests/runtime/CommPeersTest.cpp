@@ -358,7 +358,18 @@ TEST_F(Peers, APortThatVanishesIsSaidOnceAndMarkedLost)
   Child panel({cli, "simulate", KESTRAVA_BUILD_DIR "/data/demo/demo.ksv", "--port1", panelSide, "--for", "2500",
                "--state", state},
               true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  // The panel has its port once its first request comes out at the far end
+  // (a slow start must not see the line go before the port was opened).
+  const int far = open(peerSide.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(far, 0);
+  bool heard = false;
+  for (int i = 0; i < 2000 && !heard; ++i) {
+    uint8_t b[64];
+    heard = read(far, b, sizeof b) > 0;
+    if (!heard) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  close(far);
+  ASSERT_TRUE(heard) << panel.Output();
   EXPECT_EQ(panel.Output().find("cannot be used"), std::string::npos) << panel.Output();
   socat.reset();
   ASSERT_EQ(panel.Wait(20000), 0) << panel.Output();
