@@ -29,6 +29,9 @@ if [ "$job" = fuzz ]; then
     # Inputs as large as the largest real file, and no smaller than 4 KB.
     max_len=$(find "${seeds[@]}" -type f -printf '%s\n' 2>/dev/null | sort -n | tail -1)
     if [ -z "$max_len" ] || [ "$max_len" -lt 4096 ]; then max_len=4096; fi
+    # ... unless the target names a smaller size (fuzz/max_len.txt).
+    cap=$(awk -v t="$name" '$1 == t { print $2 }' "$root/fuzz/max_len.txt")
+    if [ -n "$cap" ] && [ "$max_len" -gt "$cap" ]; then max_len=$cap; fi
     # The target's report goes to the terminal and into its log, read for the table below.
     log="build-fuzz/$name.log"
     status=0
