@@ -21,7 +21,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "PagesFixture.h"
+#include "SimFixture.h"
 #include "app/sim/FormHMI.h"
 #include "app/sim/FormSimTools.h"
 #include "app/sim/FrameSimulation.h"
@@ -48,19 +48,14 @@ QString Cell(TZmSimRegisterView* v, const QString& address, int column)
   return row < 0 ? QString() : v->tvRegisters->topLevelItem(row)->text(column);
 }
 
-class SimTools : public Pages {
+class SimTools : public SimPages {
 protected:
-  TZmCompilerMan& Man() { return *W->CompilerMan; }
-  TFrameSimulation* SimPage() { return dynamic_cast<TFrameSimulation*>(W->Page("TFrameSimulation")); }
-  // F9 in a mode, with the panel's time in the test's hands.
+  // F9 in a mode.
   TFormHMI* Simulate(bool controllers, bool online = false)
   {
     Man().Simulation.OffLine = !online;
     Man().Simulation.Controllers = controllers;
-    SimPage()->RunTimers = false;
-    EXPECT_TRUE(W->Simulate());
-    QApplication::processEvents();
-    TFormHMI* form = SimPage()->FormHMI;
+    TFormHMI* form = SimPages::Simulate();
     tools = SimToolsOf(form);
     EXPECT_NE(tools, nullptr);
     return form;

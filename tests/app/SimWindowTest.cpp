@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "PagesFixture.h"
+#include "SimFixture.h"
 #include "app/editor/SceneEditor.h"
 #include "app/sim/FormHMI.h"
 #include "app/sim/FrameSimulation.h"
@@ -39,17 +39,8 @@ int Differences(const QImage& a, const QImage& b)
   return n;
 }
 
-class SimWindow : public Pages {
+class SimWindow : public SimPages {
 protected:
-  TZmCompilerMan& Man() { return *W->CompilerMan; }
-  TFrameSimulation* SimPage() { return dynamic_cast<TFrameSimulation*>(W->Page("TFrameSimulation")); }
-  TFormHMI* Simulate()
-  {
-    SimPage()->RunTimers = false;
-    EXPECT_TRUE(W->Simulate());
-    QApplication::processEvents();
-    return SimPage()->FormHMI;
-  }
   // What kestrava-cli simulate shows of the demo with a key script.
   QImage CliScreen(const QString& keys, int ms, int32_t* scene = nullptr)
   {

@@ -21,7 +21,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "PagesFixture.h"
+#include "SimFixture.h"
 #include "app/shell/DynamicPanel.h"
 #include "app/sim/Beeper.h"
 #include "app/sim/FormHMI.h"
@@ -99,18 +99,8 @@ void SaveShot(QWidget* w, const QString& name)
   w->grab().save(QStringLiteral(KESTRAVA_BUILD_DIR "/shots/") + name);
 }
 
-class Simulation : public Pages {
+class Simulation : public SimPages {
 protected:
-  TZmCompilerMan& Man() { return *W->CompilerMan; }
-  TFrameSimulation* SimPage() { return dynamic_cast<TFrameSimulation*>(W->Page("TFrameSimulation")); }
-  // F9 with the panel's time in the test's hands.
-  TFormHMI* Simulate()
-  {
-    SimPage()->RunTimers = false;
-    EXPECT_TRUE(W->Simulate());
-    QApplication::processEvents();
-    return SimPage()->FormHMI;
-  }
   // The display kestrava-cli simulate shows for a file after `ms`.
   QImage CliScreen(const QString& file, int ms)
   {

@@ -132,6 +132,25 @@ protected:
     return done();
   }
 
+  // A new project of the 240 model with a port of the protocol family `uid`,
+  // the family's station and a register the family reads and writes; no
+  // station or an empty address when the family's files lack them.
+  struct FamilyProject {
+    const TZmProtocol* Protocol = nullptr;
+    TZmStation* Station = nullptr;
+    Register Reg;
+  };
+  FamilyProject NewFamilyProject(uint32_t uid)
+  {
+    FamilyProject f;
+    f.Protocol = TZmControllerDB::Global().FindProtocol(uid);
+    if (!f.Protocol || f.Protocol->ControllerRefs.empty()) return f;
+    NewProject(kModel240);
+    f.Station = Station(Port(uid), static_cast<uint32_t>(f.Protocol->Station));
+    f.Reg = Pick(uid, *f.Protocol, *f.Station->Controller(), *f.Station);
+    return f;
+  }
+
   RtPort& Panel(int32_t port = 0) { return rt().Comm.Ports[static_cast<size_t>(port)]; }
   // A register's value as the panel holds it (data type 4: INT16U).
   int32_t Value(const std::string& address, int32_t dataType = 4)

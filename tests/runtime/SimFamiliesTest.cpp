@@ -113,13 +113,11 @@ TEST_F(SimFamilies, EveryFamilyShowsASetValueTakesAWriteAndTracesOnlyItsFrames)
 {
   for (int64_t family : kFamilies) {
     const uint32_t uid = static_cast<uint32_t>(family);
-    const TZmProtocol* protocol = TZmControllerDB::Global().FindProtocol(uid);
-    ASSERT_TRUE(protocol && !protocol->ControllerRefs.empty()) << family;
-    SCOPED_TRACE(protocol->Name);
-    NewProject(kModel240);
-    TZmStation* station = Station(Port(uid), static_cast<uint32_t>(protocol->Station));
-    const Register reg = Pick(uid, *protocol, *station->Controller(), *station);
-    ASSERT_FALSE(reg.Address.empty());
+    const FamilyProject f = NewFamilyProject(uid);
+    ASSERT_TRUE(f.Station && !f.Reg.Address.empty()) << family;
+    SCOPED_TRACE(f.Protocol->Name);
+    TZmStation* station = f.Station;
+    const Register& reg = f.Reg;
     const std::string address = "0:" + reg.Address;
     SCOPED_TRACE(address);
     // The value --set gives and the one the button writes.
