@@ -284,7 +284,7 @@ std::string TZmSimRegisters::ValuesJson() const
                      {"period", r.Source.PeriodMs}};
     list.push_back(std::move(e));
   }
-  for (const std::string& kept : Foreign) {
+  for (const auto& [address, kept] : Foreign) {
     const Json e = Json::parse(kept, nullptr, false);
     if (!e.is_discarded()) list.push_back(e);
   }
@@ -330,7 +330,7 @@ bool TZmSimRegisters::ApplyValues(const std::string& text, bool strict, std::vec
     const int32_t row = PlanData->Find(name);
     if (row < 0) {
       if (!skip("the project polls no register " + name)) return false;
-      Foreign.push_back(e.dump(-1, ' ', false, Json::error_handler_t::replace));
+      Foreign[name] = e.dump(-1, ' ', false, Json::error_handler_t::replace);
       continue;
     }
     const TZmSimRegister& reg = PlanData->Registers[static_cast<size_t>(row)];

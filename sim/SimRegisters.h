@@ -20,6 +20,7 @@
 //     {"address": "0:HR13", "source": {"kind": "ramp", "low": 0, "high": 100, "period": 10000}}]}
 // Calls run where the panel's calls run (the window: under its lock).
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,8 +112,9 @@ private:
   std::shared_ptr<const TZmSimPlan> PlanData;
   TZmSimMode ModeValue;
   // Entries of a values file for registers the project no longer polls:
-  // written back as they were, so that a changed project loses nothing.
-  std::vector<std::string> Foreign;
+  // written back as they were, so that a changed project loses nothing;
+  // one per address, the last read (a second file read replaces, never doubles).
+  std::map<std::string, std::string> Foreign;
   TZmSimulator* Sim = nullptr;
   TZmSimControllers* Controllers = nullptr;
   std::vector<Row> Rows;

@@ -343,6 +343,9 @@ TEST_F(SimControllers, ValuesFileRoundTrip)
   EXPECT_FALSE(again.Typed(Row("0:HR13")));
   EXPECT_EQ(again.Source(Row("0:HR13")), sine);
   EXPECT_EQ(again.ValuesJson(), saved);  // the foreign entry included
+  // Read twice into one table, the foreign entry is still there once.
+  ASSERT_TRUE(again.ApplyValues(saved, false, skipped, error)) << error;
+  EXPECT_EQ(again.ValuesJson(), saved);
 
   const char* bad[] = {
       "",
